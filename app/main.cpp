@@ -1,0 +1,36 @@
+#include "automation/Registry.h"
+#include "forms/FormHaupt.h"
+#include "framework/Application.h"
+#include "framework/Clock.h"
+#include "framework/ErrorReport.h"
+#include "framework/QtDialogs.h"
+#include "framework/QtFolderBrowser.h"
+#include "util/FolderPicker.h"
+
+#ifdef KOLVENT_HAVE_OFFICE
+#include "office/OfficeServer.h"
+#endif
+
+int main(int argc, char** argv) {
+    framework::Application app(argc, argv);
+
+    automation::Registry objects;
+#ifdef KOLVENT_HAVE_OFFICE
+    office::registerServer(objects);
+#endif
+
+    framework::QtDialogs dialogs;
+    framework::ErrorReport errors(dialogs, app.title());
+    framework::SteadyClock clock;
+    framework::QtFolderBrowser browser;
+    util::FolderPicker folders(browser);
+
+    int result = 0;
+    {
+        TfrmHaupt frmHaupt({dialogs, errors, clock, objects, folders});
+        frmHaupt.show();
+        result = app.run();
+        frmHaupt.hide();
+    }
+    return result;
+}

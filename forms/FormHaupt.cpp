@@ -1,0 +1,315 @@
+#include "forms/FormHaupt.h"
+
+#include "automation/Registry.h"
+#include "forms/FormWordReportWait.h"
+#include "forms/Layout.h"
+#include "forms/TypeAheadListBox.h"
+#include "framework/Application.h"
+#include "framework/ErrorReport.h"
+#include "util/FileNames.h"
+#include "util/FolderPicker.h"
+#include "util/SearchFiles.h"
+#include "word/Word.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QStyle>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString StartFailed = QStringLiteral("Word konnte nicht gestartet werden!");
+
+QString folded(const QString& name) {
+    return name.toCaseFolded();
+}
+
+void blackText(QWidget* w) {
+    QPalette pal = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, Qt::black);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+TfrmHaupt::TfrmHaupt(const HauptServices& services)
+    : OpenDialog(services.dialogs, QStringLiteral("Word-Datei wählen"),
+                 {{QStringLiteral("Word Dateien (*.docx)"), QStringLiteral("*.docx")},
+                  {QStringLiteral("Word Dateien altes Format (*.doc)"), QStringLiteral("*.doc")},
+                  {QStringLiteral("Alle Dateien (*.*)"), QStringLiteral("*.*")}})
+    , m_services(services) {
+    buildControls();
+    m_services.errors.guard(this, [this] { FormCreate(); });
+}
+
+TfrmHaupt::~TfrmHaupt() {
+    m_services.errors.guard(this, [this] { FormDestroy(); });
+    // The reference goes with the window, also when ending the session failed.
+    FWordSrv = automation::Variant();
+}
+
+void TfrmHaupt::buildControls() {
+    setObjectName(QStringLiteral("frmHaupt"));
+    setWindowTitle(QStringLiteral("Kolvent V 2.0"));
+    layout::setFormBasics(this, {461, 345});
+
+    const QFont labelFont = layout::sansSerif(15);
+    const QFont controlFont = layout::sansSerif(11);
+
+    Label1 = layout::label(this, QStringLiteral("Label1"), QStringLiteral("ausgewählte Dateien:"),
+                           {0, 0, 129, 16}, labelFont);
+    Label1->resize(Label1->sizeHint().width(), 16);
+    LbDateiZahl = layout::label(this, QStringLiteral("LbDateiZahl"), QStringLiteral("000"),
+                                {136, 0, 21, 16}, labelFont);
+    LbDateiZahl->resize(LbDateiZahl->sizeHint().width(), 16);
+
+    ListBoxDatei = new TypeAheadListBox(m_services.clock, this);
+    ListBoxDatei->setObjectName(QStringLiteral("ListBoxDatei"));
+    ListBoxDatei->setFont(controlFont);
+    blackText(ListBoxDatei);
+    ListBoxDatei->setGeometry(layout::place({0, 24, 337, 321}));
+
+    auto pushButton = [&](const char* name, const QString& text, QRect r) {
+        QPushButton* b = layout::button(this, QString::fromLatin1(name), text, r, controlFont);
+        blackText(b);
+        return b;
+    };
+    auto glyphButton = [&](const char* name, const QString& text, QRect r) {
+        return layout::button(this, QString::fromLatin1(name), text, r, font());
+    };
+    BtDateiDazu = pushButton("BtDateiDazu", QStringLiteral("< Datei wählen"), {352, 64, 109, 25});
+    BtOrdnerDazu =
+        pushButton("BtOrdnerDazu", QStringLiteral("< Ordner wählen"), {352, 95, 109, 25});
+    BtDateiWeg = pushButton("BtDateiWeg", QStringLiteral("< Datei entfernen"), {352, 126, 109, 25});
+    btLoeschen = pushButton("btLoeschen", QStringLiteral("< löschen"), {352, 157, 109, 25});
+    BitBtn1 = glyphButton("BitBtn1", QStringLiteral("&Schließen"), {352, 320, 105, 25});
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // The picture stands to the right of the caption.
+    BitBtn1->setLayoutDirection(Qt::RightToLeft);
+    btVorschau = glyphButton("btVorschau", QStringLiteral("Vorschau"), {352, 214, 109, 25});
+    btDruck = glyphButton("btDruck", QStringLiteral("drucken"), {352, 245, 109, 25});
+    btPDF = glyphButton("btPDF", QStringLiteral("in PDF drucken"), {352, 276, 109, 25});
+
+    BtDateiWeg->setEnabled(false);
+    btLoeschen->setEnabled(false);
+
+    QWidget* order[] = {ListBoxDatei, BtDateiDazu, BtOrdnerDazu, BtDateiWeg, btLoeschen,
+                        BitBtn1,      btVorschau,  btDruck,      btPDF};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    ListBoxDatei->setFocus(Qt::OtherFocusReason);
+
+    auto& errors = m_services.errors;
+    errors.connect(ListBoxDatei, &TypeAheadListBox::userClicked, this,
+                   [this] { ListBoxDateiClick(); });
+    errors.connect(BtDateiDazu, &QPushButton::clicked, this, [this] { BtDateiDazuClick(); });
+    errors.connect(BtOrdnerDazu, &QPushButton::clicked, this, [this] { BtOrdnerDazuClick(); });
+    errors.connect(BtDateiWeg, &QPushButton::clicked, this, [this] { BtDateiWegClick(); });
+    errors.connect(btLoeschen, &QPushButton::clicked, this, [this] { btLoeschenClick(); });
+    errors.connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
+    errors.connect(btVorschau, &QPushButton::clicked, this, [this] { btVorschauClick(); });
+    errors.connect(btDruck, &QPushButton::clicked, this, [this] { btDruckClick(); });
+    errors.connect(btPDF, &QPushButton::clicked, this, [this] { btPDFClick(); });
+
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect r(QPoint(), size());
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+}
+
+const QStringList& TfrmHaupt::paths() const {
+    static const QStringList none;
+    return DateiListe ? *DateiListe : none;
+}
+
+void TfrmHaupt::FormCreate() {
+    DateiListe = new QStringList;
+    try {
+        FWordSrv = m_services.objects.createObject(word::ProgId);
+    } catch (const std::exception&) {
+        FWordSrv = automation::Variant();
+        throw std::runtime_error(StartFailed.toStdString());
+    }
+}
+
+void TfrmHaupt::FormDestroy() {
+    delete DateiListe;
+    DateiListe = nullptr;
+    m_names.clear();
+    if (!FWordSrv.isEmpty()) {
+        const automation::Variant session = std::exchange(FWordSrv, automation::Variant());
+        word::quit(session, false);
+    }
+}
+
+void TfrmHaupt::setCounter(qsizetype n) {
+    LbDateiZahl->setText(QString::number(n));
+    // Sized to its text; the left edge stays where it is.
+    LbDateiZahl->resize(LbDateiZahl->sizeHint().width(), LbDateiZahl->height());
+}
+
+void TfrmHaupt::AddFile(const QString& Path) {
+    const QString Name = util::displayName(Path);
+    const QString key = folded(Name);
+    if (m_names.contains(key))
+        return;
+    ListBoxDatei->addItem(Name);
+    DateiListe->append(Path);
+    m_names.insert(key);
+    setCounter(ListBoxDatei->count());
+    UpdateButtons();
+}
+
+void TfrmHaupt::UpdateButtons() {
+    const bool any = DateiListe && !DateiListe->isEmpty();
+    btVorschau->setEnabled(any);
+    btDruck->setEnabled(any);
+    btLoeschen->setEnabled(any);
+}
+
+void TfrmHaupt::BtDateiDazuClick() {
+    if (const auto path = OpenDialog.execute(this))
+        AddFile(*path);
+}
+
+void TfrmHaupt::BtOrdnerDazuClick() {
+    const QString Folder =
+        m_services.folders.SelectFolder(this, QStringLiteral("Word-Dateien wählen"));
+    if (Folder.isEmpty())
+        return;
+    QStringList L;
+    for (const QString& ext : {QStringLiteral(".DOC"), QStringLiteral(".DOCX")}) {
+        util::SearchFiles(Folder, QString(), QString(), ext, L);
+        for (const QString& path : std::as_const(L))
+            AddFile(path);
+    }
+}
+
+void TfrmHaupt::ListBoxDateiClick() {
+    BtDateiWeg->setEnabled(true);
+}
+
+void TfrmHaupt::BtDateiWegClick() {
+    const int Index = ListBoxDatei->selectedRow();
+    if (Index < 0)
+        return;
+    m_names.remove(folded(ListBoxDatei->item(Index)->text()));
+    delete ListBoxDatei->takeItem(Index);
+    DateiListe->removeAt(Index);
+    ListBoxDatei->clearSelectionState();
+    BtDateiWeg->setEnabled(false);
+    setCounter(DateiListe->size());
+    UpdateButtons();
+}
+
+void TfrmHaupt::btLoeschenClick() {
+    ListBoxDatei->clear();
+    DateiListe->clear();
+    m_names.clear();
+    setCounter(DateiListe->size());
+    UpdateButtons();
+}
+
+void TfrmHaupt::btVorschauClick() {
+    RunBatch(BatchMode::Preview);
+}
+void TfrmHaupt::btDruckClick() {
+    RunBatch(BatchMode::Print);
+}
+void TfrmHaupt::btPDFClick() {
+    RunBatch(BatchMode::Pdf);
+}
+
+void TfrmHaupt::closeEvent(QCloseEvent* event) {
+    // A run in progress finishes first; the window closes right after it has returned.
+    if (m_runDepth > 0) {
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+namespace {
+
+// The run's own output names: a later document whose PDF this run already wrote gets its full
+// file name plus ".pdf", so the run never overwrites its own output.
+QString pdfPathFor(const QString& Path, const QSet<QString>& written) {
+    const QString folder = util::folderPart(Path);
+    QString Out = folder + util::FileBaseName(Path) + QStringLiteral(".pdf");
+    auto taken = [&](const QString& p) {
+        return written.contains(QFileInfo(p).absoluteFilePath());
+    };
+    if (!taken(Out))
+        return Out;
+    const QString stem = folder + util::fileNamePart(Path);
+    Out = stem + QStringLiteral(".pdf");
+    for (int n = 2; taken(Out); ++n)
+        Out = QStringLiteral("%1 (%2).pdf").arg(stem).arg(n);
+    return Out;
+}
+
+} // namespace
+
+void TfrmHaupt::RunBatch(BatchMode Mode) {
+    ++m_runDepth;
+    auto wait = std::make_unique<TfrmWordWait>(this);
+    const auto release = qScopeGuard([this, &wait] {
+        wait->close();
+        wait.release()->deleteLater();
+        if (--m_runDepth == 0 && m_closePending) {
+            m_closePending = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+
+    if (Mode == BatchMode::Preview)
+        word::setVisible(FWordSrv, true);
+    else
+        wait->showCentred();
+
+    // The run works on the list as it stood at its start, whatever happens to it meanwhile.
+    const QStringList list = paths();
+    QSet<QString> written;
+    for (const QString& Path : list) {
+        framework::Application::processMessages();
+        if (wait->Stop)
+            break;
+        word::open(word::documents(FWordSrv), Path);
+        const automation::Variant Doc = word::activeDocument(FWordSrv);
+        switch (Mode) {
+        case BatchMode::Preview: {
+            word::printPreview(Doc);
+            const auto answer = m_services.dialogs.confirm(this, QStringLiteral("Bestätigen"),
+                                                           QStringLiteral("Weitermachen?"));
+            word::closePrintPreview(Doc);
+            word::close(Doc, false);
+            if (answer == framework::Answer::No)
+                return;
+            break;
+        }
+        case BatchMode::Pdf: {
+            const QString target = pdfPathFor(Path, written);
+            QString Out = target;
+            word::saveAs(Doc, Out, word::wdFormatPDF);
+            written.insert(QFileInfo(target).absoluteFilePath());
+            word::close(Doc, false);
+            break;
+        }
+        case BatchMode::Print:
+            word::printOut(Doc, false);
+            word::close(Doc, false);
+            break;
+        }
+    }
+}

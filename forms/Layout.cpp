@@ -1,0 +1,60 @@
+#include "forms/Layout.h"
+
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace layout {
+
+QFont sansSerif(int pixelHeight) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+void setFormBasics(QWidget* form, QSize clientSize) {
+    form->setFixedSize(clientSize + QSize(2 * Border, 2 * Border));
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    form->setPalette(pal);
+    form->setAutoFillBackground(true);
+    form->setFont(sansSerif(11));
+}
+
+QRect place(QRect r) {
+    return r.translated(Border, Border);
+}
+
+namespace {
+
+void blackText(QWidget* w) {
+    QPalette pal = w->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, Qt::black);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+QLabel* label(QWidget* form, const QString& name, const QString& text, QRect r, const QFont& font) {
+    auto* l = new QLabel(text, form);
+    l->setObjectName(name);
+    l->setFont(font);
+    blackText(l);
+    l->setGeometry(place(r));
+    return l;
+}
+
+QPushButton* button(QWidget* form, const QString& name, const QString& text, QRect r,
+                    const QFont& font) {
+    auto* b = new QPushButton(text, form);
+    b->setObjectName(name);
+    b->setFont(font);
+    // Enter presses the focused button and no other: the window has no default button.
+    b->setAutoDefault(true);
+    b->setDefault(false);
+    b->setGeometry(place(r));
+    return b;
+}
+
+} // namespace layout

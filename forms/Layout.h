@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Building blocks for windows laid out in fixed pixels inside an 8-pixel border.
+namespace layout {
+
+constexpr int Border = 8;
+
+// The window's face at the given character height in pixels.
+QFont sansSerif(int pixelHeight);
+
+// Fixed client size (plus the border), button-face background, the window's font.
+void setFormBasics(QWidget* form, QSize clientSize);
+
+// Geometry given relative to the area inside the border.
+QRect place(QRect r);
+
+QLabel* label(QWidget* form, const QString& name, const QString& text, QRect r, const QFont& font);
+QPushButton* button(QWidget* form, const QString& name, const QString& text, QRect r,
+                    const QFont& font);
+
+} // namespace layout

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "automation/Variant.h"
+
+#include <QString>
+
+// The word processor's automation interface as the windows use it: every call by member name,
+// with positional arguments only.
+namespace word {
+
+inline const QString ProgId = QStringLiteral("word.application");
+
+// The PDF member of the word processor's save-format enumeration.
+constexpr qint32 wdFormatPDF = 17;
+
+namespace member {
+inline const QString Visible = QStringLiteral("Visible");
+inline const QString Documents = QStringLiteral("Documents");
+inline const QString Open = QStringLiteral("Open");
+inline const QString ActiveDocument = QStringLiteral("ActiveDocument");
+inline const QString PrintOut = QStringLiteral("PrintOut");
+inline const QString PrintPreview = QStringLiteral("PrintPreview");
+inline const QString ClosePrintPreview = QStringLiteral("ClosePrintPreview");
+inline const QString SaveAs = QStringLiteral("SaveAs");
+inline const QString Close = QStringLiteral("Close");
+inline const QString Quit = QStringLiteral("Quit");
+} // namespace member
+
+using automation::Variant;
+
+void setVisible(const Variant& application, bool visible);
+Variant documents(const Variant& application);
+// The path travels as a reference to a variant that holds it.
+void open(const Variant& documents, const QString& path);
+Variant activeDocument(const Variant& application);
+void printOut(const Variant& document, bool background);
+void printPreview(const Variant& document);
+void closePrintPreview(const Variant& document);
+// The path travels by reference; what the server leaves in it is copied back into path.
+void saveAs(const Variant& document, QString& path, qint32 format);
+void close(const Variant& document, bool saveChanges);
+void quit(const Variant& application, bool saveChanges);
+
+} // namespace word
