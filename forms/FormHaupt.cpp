@@ -66,9 +66,11 @@ void TfrmHaupt::buildControls() {
 
     Label1 = layout::label(this, QStringLiteral("Label1"), QStringLiteral("ausgewählte Dateien:"),
                            {0, 0, 129, 16}, labelFont);
+    layout::fitToDesignWidth(Label1, 129);
     Label1->resize(Label1->sizeHint().width(), 16);
     LbDateiZahl = layout::label(this, QStringLiteral("LbDateiZahl"), QStringLiteral("000"),
                                 {136, 0, 21, 16}, labelFont);
+    layout::fitToDesignWidth(LbDateiZahl, 21);
     LbDateiZahl->resize(LbDateiZahl->sizeHint().width(), 16);
 
     ListBoxDatei = new TypeAheadListBox(m_services.clock, this);

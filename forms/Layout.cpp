@@ -1,6 +1,9 @@
 #include "forms/Layout.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+
+#include <algorithm>
 #include <QPalette>
 #include <QPushButton>
 
@@ -23,6 +26,16 @@ void setFormBasics(QWidget* form, QSize clientSize) {
 
 QRect place(QRect r) {
     return r.translated(Border, Border);
+}
+
+void fitToDesignWidth(QLabel* label, int designWidth)
+{
+    QFont font = label->font();
+    const int width = QFontMetrics(font).horizontalAdvance(label->text());
+    if (width > designWidth) {
+        font.setStretch(std::max(50, 100 * designWidth / width));
+        label->setFont(font);
+    }
 }
 
 namespace {

@@ -22,6 +22,10 @@ void setFormBasics(QWidget* form, QSize clientSize);
 // Geometry given relative to the area inside the border.
 QRect place(QRect r);
 
+// Narrows a label's font just enough for its design text to fit the design width: the substitute
+// faces run wider than the one the layout was made for.
+void fitToDesignWidth(QLabel* label, int designWidth);
+
 QLabel* label(QWidget* form, const QString& name, const QString& text, QRect r, const QFont& font);
 QPushButton* button(QWidget* form, const QString& name, const QString& text, QRect r,
                     const QFont& font);
