@@ -1,0 +1,251 @@
+// The server as the program drives it, on documents of every kind a batch may hold.
+
+#include "OfficeTestSupport.h"
+
+#include "automation/Error.h"
+#include "office/OfficeServer.h"
+#include "word/Word.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using automation::Variant;
+using namespace officetest;
+
+class OfficeServerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pdfBesideSource_data();
+    void pdfBesideSource();
+    void badDocumentFailsOpen_data();
+    void badDocumentFailsOpen();
+    void failedExportKeepsOlderPdf_data();
+    void failedExportKeepsOlderPdf();
+    void quitEndsOffice();
+    void missingOfficeFailsAtCreation();
+    void cleanupTestCase();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Opens the way a run does and returns the document.
+    Variant open(const QString& file);
+
+    QTemporaryDir m_dir;
+    QHash<QString, FileState> m_sources;
+    Variant m_word;
+};
+
+namespace {
+
+const QString angebot = QStringLiteral("Angebot 1.docx");
+const QString angebotMarker = QStringLiteral("KolventAngebotEins");
+
+QString pdfBeside(const QString& source) {
+    const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
+    return source.left(dot) + QStringLiteral(".pdf");
+}
+
+QStringList tempFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), content.size());
+}
+
+} // namespace
+
+void OfficeServerTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    {
+        DocumentMaker maker;
+        maker.writeText(path(angebot), angebotMarker);
+        maker.writeText(path(QStringLiteral("Brief #2 100% Übersicht.docx")),
+                        QStringLiteral("KolventBriefZwei"));
+        maker.writeText(path(QStringLiteral("Größe & Maße #3 50%.doc")),
+                        QStringLiteral("KolventGroesseDrei"));
+        maker.writeText(path(QStringLiteral("Geheim docx.docx")), QStringLiteral("KolventGeheim"),
+                        QStringLiteral("kennwort"));
+        maker.writeText(path(QStringLiteral("Geheim doc.doc")), QStringLiteral("KolventGeheim"),
+                        QStringLiteral("kennwort"));
+        maker.writeFormula(path(QStringLiteral("Formel.docx")));
+    }
+    QFile whole(path(angebot));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    writeFile(path(QStringLiteral("Abgeschnitten.docx")), bytes.left(bytes.size() / 2));
+    QByteArray noise(4096, Qt::Uninitialized);
+    QRandomGenerator generator(4711);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    writeFile(path(QStringLiteral("Zufall.docx")), noise);
+    writeFile(path(QStringLiteral("Zufall.doc")), noise);
+    writeFile(path(QStringLiteral("Leer.docx")), QByteArray());
+    m_sources = folderState(m_dir.path());
+
+    m_word = createWord();
+    word::setVisible(m_word, true);
+}
+
+Variant OfficeServerTest::open(const QString& file) {
+    word::open(word::documents(m_word), file);
+    return word::activeDocument(m_word);
+}
+
+void OfficeServerTest::pdfBesideSource_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("marker");
+    QTest::newRow("docx") << angebot << angebotMarker;
+    QTest::newRow("docx, name with # % umlauts")
+        << QStringLiteral("Brief #2 100% Übersicht.docx") << QStringLiteral("KolventBriefZwei");
+    QTest::newRow("doc, name with & # % umlauts")
+        << QStringLiteral("Größe & Maße #3 50%.doc") << QStringLiteral("KolventGroesseDrei");
+}
+
+void OfficeServerTest::pdfBesideSource() {
+    QFETCH(QString, file);
+    QFETCH(QString, marker);
+    const QString source = path(file);
+    QString target = pdfBeside(source);
+    QFile::remove(target);
+
+    const Variant document = open(source);
+    word::saveAs(document, target, word::wdFormatPDF);
+    word::close(document, false);
+
+    QCOMPARE(target, pdfBeside(source));
+    QVERIFY2(pdfText(target).contains(marker), qPrintable(target));
+    QCOMPARE(tempFiles(m_dir.path()), QStringList());
+
+    // A second export replaces the first.
+    const Variant again = open(source);
+    QVERIFY(QFile::resize(target, 10));
+    word::saveAs(again, target, word::wdFormatPDF);
+    word::close(again, false);
+    QVERIFY(pdfText(target).contains(marker));
+}
+
+void OfficeServerTest::badDocumentFailsOpen_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << QStringLiteral("Fehlt.docx")
+                                  << QStringLiteral("Datei nicht gefunden");
+    QTest::newRow("missing folder")
+        << QStringLiteral("Kein Ordner/Brief.docx") << QStringLiteral("nicht gefunden");
+    QTest::newRow("empty file") << QStringLiteral("Leer.docx") << QStringLiteral("leer");
+    QTest::newRow("truncated zip")
+        << QStringLiteral("Abgeschnitten.docx") << QStringLiteral("beschädigt");
+    QTest::newRow("random bytes .docx")
+        << QStringLiteral("Zufall.docx") << QStringLiteral("reinen Text");
+    QTest::newRow("random bytes .doc")
+        << QStringLiteral("Zufall.doc") << QStringLiteral("reinen Text");
+    QTest::newRow("password docx")
+        << QStringLiteral("Geheim docx.docx") << QStringLiteral("kennwortgeschützt");
+    QTest::newRow("password doc") << QStringLiteral("Geheim doc.doc")
+                                  << QStringLiteral("kennwortgeschützt");
+    QTest::newRow("formula named .docx")
+        << QStringLiteral("Formel.docx") << QStringLiteral("kein Textdokument");
+}
+
+void OfficeServerTest::badDocumentFailsOpen() {
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    const QString source = path(file);
+    try {
+        word::open(word::documents(m_word), source);
+        QFAIL("Open succeeded");
+    } catch (const automation::Error& e) {
+        QVERIFY2(e.text().startsWith(
+                     QStringLiteral("Das Dokument „%1“ kann nicht geöffnet werden: ").arg(source)),
+                 qPrintable(e.text()));
+        QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+    }
+    // The office is still there for the next document.
+    const Variant document = open(path(angebot));
+    QString target = path(QStringLiteral("Danach.pdf"));
+    word::saveAs(document, target, word::wdFormatPDF);
+    word::close(document, false);
+    QVERIFY(pdfText(target).contains(angebotMarker));
+}
+
+void OfficeServerTest::failedExportKeepsOlderPdf_data() {
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("format other than PDF") << QStringLiteral("format");
+    QTest::newRow("read-only folder") << QStringLiteral("read-only");
+}
+
+void OfficeServerTest::failedExportKeepsOlderPdf() {
+    QFETCH(QString, problem);
+    const QString folder = path(QStringLiteral("Ausgabe %1").arg(problem));
+    QVERIFY(QDir().mkpath(folder));
+    const QString source = folder + QStringLiteral("/Brief.docx");
+    QVERIFY(QFile::copy(path(angebot), source));
+    QString target = folder + QStringLiteral("/Brief.pdf");
+    const QByteArray older = "%PDF-1.4 the older export\n";
+    writeFile(target, older);
+    qint32 format = word::wdFormatPDF;
+    if (problem == QLatin1String("format"))
+        format = 16;
+    else if (!makeReadOnly(folder))
+        QSKIP("this system cannot make a folder read-only for this user");
+    auto restore = qScopeGuard([&] { undoReadOnly(folder); });
+
+    const Variant document = open(source);
+    try {
+        word::saveAs(document, target, format);
+        QFAIL("SaveAs succeeded");
+    } catch (const automation::Error& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(source)), qPrintable(e.text()));
+        QVERIFY2(
+            e.text().contains(QStringLiteral("kann nicht als „%1“ gespeichert werden").arg(target)),
+            qPrintable(e.text()));
+    }
+    word::close(document, false);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), older);
+    QCOMPARE(tempFiles(folder), QStringList());
+}
+
+void OfficeServerTest::quitEndsOffice() {
+    const QList<pid_t> offices = officeChildren();
+    QCOMPARE(offices.size(), 1);
+    word::quit(m_word, false);
+    m_word = {};
+    QVERIFY(waitForProcessGone(offices.first(), 10000));
+    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(sessionFolders(), QStringList());
+}
+
+void OfficeServerTest::missingOfficeFailsAtCreation() {
+    automation::Registry registry;
+    office::Options options;
+    options.programDir = m_dir.filePath(QStringLiteral("kein-office"));
+    office::registerServer(registry, options);
+    try {
+        registry.createObject(word::ProgId);
+        QFAIL("created");
+    } catch (const automation::Error& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("kein-office/soffice.bin")),
+                 qPrintable(e.text()));
+    }
+}
+
+void OfficeServerTest::cleanupTestCase() {
+    m_word = {};
+    const auto now = folderState(m_dir.path());
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
+        QVERIFY2(now.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(lockFiles(m_dir.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(OfficeServerTest)
+#include "tst_officeserver.moc"
