@@ -1,0 +1,325 @@
+// What happens when the office dies, hangs, or outlives the program, and next to an office of
+// the user's own.
+
+#include "OfficeTestSupport.h"
+
+#include "automation/Error.h"
+#include "word/Word.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+using automation::Variant;
+using namespace officetest;
+
+namespace {
+
+const QString marker = QStringLiteral("KolventAufsicht");
+
+// A run as the program makes it: open, export beside the source, close.
+void exportPdf(const Variant& word, const QString& source, const QString& target)
+{
+    word::open(word::documents(word), source);
+    const Variant document = word::activeDocument(word);
+    QString out = target;
+    word::saveAs(document, out, word::wdFormatPDF);
+    word::close(document, false);
+}
+
+QStringList tempFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class OfficeSupervisionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void killedOfficeIsReplaced_data();
+    void killedOfficeIsReplaced();
+    void hungOfficeFailsTheCall_data();
+    void hungOfficeFailsTheCall();
+    void officeEndsWithProgram_data();
+    void officeEndsWithProgram();
+    void usersOwnOfficeUntouched();
+    void firstStartSetsUpProfileTemplate();
+    void cleanupTestCase();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_source;
+    QHash<QString, FileState> m_sources;
+};
+
+void OfficeSupervisionTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(path(QStringLiteral("Quellen"))));
+    m_source = path(QStringLiteral("Quellen/Brief an Müller.docx"));
+    DocumentMaker().writeText(m_source, marker);
+    m_sources = folderState(path(QStringLiteral("Quellen")));
+}
+
+void OfficeSupervisionTest::init()
+{
+    // Every case starts without an office of ours.
+    QCOMPARE(officeChildren(), QList<pid_t>());
+}
+
+void OfficeSupervisionTest::killedOfficeIsReplaced_data()
+{
+    QTest::addColumn<bool>("beforeOpen");
+    QTest::newRow("killed before Open") << true;
+    QTest::newRow("killed before SaveAs") << false;
+}
+
+void OfficeSupervisionTest::killedOfficeIsReplaced()
+{
+    QFETCH(bool, beforeOpen);
+    const QString target = path(QStringLiteral("Getötet.pdf"));
+    Variant word = createWord();
+    word::setVisible(word, true);
+    const Variant documents = word::documents(word);
+    Variant document;
+    if (!beforeOpen) {
+        word::open(documents, m_source);
+        document = word::activeDocument(word);
+    } else {
+        word::open(documents, m_source); // the office is up once this returns
+        word::close(word::activeDocument(word), false);
+    }
+    const QList<pid_t> offices = officeChildren();
+    QCOMPARE(offices.size(), 1);
+    QCOMPARE(::kill(offices.first(), SIGKILL), 0);
+    QVERIFY(waitForProcessGone(offices.first(), 5000));
+
+    try {
+        if (beforeOpen) {
+            word::open(documents, m_source);
+        } else {
+            QString out = target;
+            word::saveAs(document, out, word::wdFormatPDF);
+        }
+        QFAIL("the call into the dead office succeeded");
+    } catch (const automation::Error& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("unerwartet beendet")), qPrintable(e.text()));
+    }
+    if (!beforeOpen) {
+        // The document died with its office.
+        QVERIFY_THROWS_EXCEPTION(automation::Error, word::close(document, false));
+    }
+    QVERIFY(!QFile::exists(target));
+
+    exportPdf(word, m_source, target);
+    QVERIFY(pdfText(target).contains(marker));
+    const QList<pid_t> now = officeChildren();
+    QCOMPARE(now.size(), 1);
+    QVERIFY(now.first() != offices.first());
+    word::quit(word, false);
+}
+
+void OfficeSupervisionTest::hungOfficeFailsTheCall_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Open") << QStringLiteral("Open");
+    QTest::newRow("SaveAs over an older PDF") << QStringLiteral("SaveAs");
+    QTest::newRow("Close") << QStringLiteral("Close");
+}
+
+void OfficeSupervisionTest::hungOfficeFailsTheCall()
+{
+    QFETCH(QString, call);
+    const QString folder = path(QStringLiteral("Ausgabe"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("/Brief.pdf");
+    const QByteArray older = "%PDF-1.4 older export\n";
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(older);
+    }
+
+    Variant word = createWord(std::chrono::seconds(3));
+    const Variant documents = word::documents(word);
+    word::open(documents, m_source);
+    Variant document = word::activeDocument(word);
+    const QList<pid_t> offices = officeChildren();
+    QCOMPARE(offices.size(), 1);
+    QCOMPARE(::kill(offices.first(), SIGSTOP), 0);
+    auto resume = qScopeGuard([&] { ::kill(offices.first(), SIGCONT); });
+
+    try {
+        if (call == QLatin1String("Open")) {
+            word::open(documents, m_source);
+        } else if (call == QLatin1String("SaveAs")) {
+            QString out = target;
+            word::saveAs(document, out, word::wdFormatPDF);
+        } else {
+            word::close(document, false);
+        }
+        QFAIL("the call into the stopped office succeeded");
+    } catch (const automation::Error& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("antwortet nicht")), qPrintable(e.text()));
+    }
+    // The hung office was ended, not left stopped.
+    QVERIFY(waitForProcessGone(offices.first(), 5000));
+    QCOMPARE(readAll(target), older);
+    QCOMPARE(tempFiles(folder), QStringList());
+
+    exportPdf(word, m_source, target);
+    QVERIFY(pdfText(target).contains(marker));
+    word::quit(word, false);
+}
+
+void OfficeSupervisionTest::officeEndsWithProgram_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("program killed") << QStringLiteral("kill");
+    QTest::newRow("program crashed") << QStringLiteral("abort");
+    QTest::newRow("program exits without releasing the object") << QStringLiteral("exit");
+}
+
+void OfficeSupervisionTest::officeEndsWithProgram()
+{
+    QFETCH(QString, ending);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVENT_OFFICE_CHILD"), ending);
+    env.insert(QStringLiteral("KOLVENT_OFFICE_CHILD_SOURCE"), m_source);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(120000));
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    pid_t office = 0;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("office "))
+            office = line.mid(7).toInt();
+    }
+    QVERIFY2(office > 0, child.readAllStandardError().constData());
+    QVERIFY2(waitForProcessGone(office, 10000), "the office outlived the program");
+}
+
+void OfficeSupervisionTest::usersOwnOfficeUntouched()
+{
+    // An office the user started on the usual profile, listening like one that runs a macro
+    // server would.
+    const QString profile = path(QStringLiteral("eigenes Profil"));
+    const QString pipe = QStringLiteral("kolvent-test-user-%1").arg(::getpid());
+    QProcess users;
+    users.setProgram(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"));
+    users.setArguments({QStringLiteral("-env:UserInstallation=") +
+                            QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                        QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                        QStringLiteral("--nologo")});
+    users.start();
+    QVERIFY(users.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        users.kill();
+        users.waitForFinished();
+    });
+    // Up once it listens; a fresh profile restarts once on the way.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe)),
+                             60000);
+    QTest::qWait(500);
+    const auto profileBefore = folderState(profile);
+
+    const QString target = path(QStringLiteral("Neben dem eigenen.pdf"));
+    Variant word = createWord();
+    exportPdf(word, m_source, target);
+    word::quit(word, false);
+    word = {};
+
+    QVERIFY(pdfText(target).contains(marker));
+    QCOMPARE(users.state(), QProcess::Running);
+    QVERIFY(folderState(profile) == profileBefore);
+}
+
+void OfficeSupervisionTest::firstStartSetsUpProfileTemplate()
+{
+    // A cache without a profile template: the first session sets the profile up (the office
+    // restarts itself once) and leaves it for the next, which copies it.
+    QTemporaryDir cache;
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    auto restore = qScopeGuard([&] {
+        if (saved.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", saved);
+    });
+    for (int session = 1; session <= 2; ++session) {
+        const QString target = path(QStringLiteral("Sitzung %1.pdf").arg(session));
+        Variant word = createWord();
+        exportPdf(word, m_source, target);
+        word::quit(word, false);
+        QVERIFY(pdfText(target).contains(marker));
+        const QStringList templates =
+            QDir(cache.filePath(QStringLiteral("kolvent")))
+                .entryList({QStringLiteral("office-profile-*")}, QDir::Dirs);
+        QCOMPARE(templates.size(), 1);
+        QVERIFY(!templates.first().contains(QStringLiteral(".part")));
+    }
+}
+
+void OfficeSupervisionTest::cleanupTestCase()
+{
+    QCOMPARE(officeChildren(), QList<pid_t>());
+    QVERIFY(folderState(path(QStringLiteral("Quellen"))) == m_sources);
+    QCOMPARE(lockFiles(m_dir.path()), QStringList());
+    QCOMPARE(sessionFolders(), QStringList());
+}
+
+// The program in officeEndsWithProgram: starts a session, reports its office, then ends as told.
+static int childMain(const QString& ending)
+{
+    Variant* word = new Variant(createWord());
+    word::open(word::documents(*word), qEnvironmentVariable("KOLVENT_OFFICE_CHILD_SOURCE"));
+    const QList<pid_t> offices = officeChildren();
+    if (offices.size() != 1)
+        return 2;
+    printf("office %d\n", int(offices.first()));
+    fflush(stdout);
+    if (ending == QLatin1String("kill"))
+        ::kill(::getpid(), SIGKILL);
+    if (ending == QLatin1String("abort"))
+        std::abort();
+    return 0; // leaves *word to the end of the process
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString ending = qEnvironmentVariable("KOLVENT_OFFICE_CHILD"); !ending.isEmpty())
+        return childMain(ending);
+    OfficeSupervisionTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_officesupervision.moc"
