@@ -7,12 +7,18 @@
 #include "framework/QtFolderBrowser.h"
 #include "util/FolderPicker.h"
 
+#include <QIcon>
+
 #ifdef KOLVENT_HAVE_OFFICE
 #include "office/OfficeServer.h"
 #endif
 
 int main(int argc, char** argv) {
     framework::Application app(argc, argv);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/kolvent-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     automation::Registry objects;
 #ifdef KOLVENT_HAVE_OFFICE

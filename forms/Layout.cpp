@@ -3,9 +3,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 
-#include <algorithm>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 
 namespace layout {
 
@@ -28,8 +28,7 @@ QRect place(QRect r) {
     return r.translated(Border, Border);
 }
 
-void fitToDesignWidth(QLabel* label, int designWidth)
-{
+void fitToDesignWidth(QLabel* label, int designWidth) {
     QFont font = label->font();
     const int width = QFontMetrics(font).horizontalAdvance(label->text());
     if (width > designWidth) {

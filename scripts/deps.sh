@@ -4,7 +4,8 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev
     fonts-liberation2 fonts-dejavu-core libreoffice-writer libreoffice-dev)
-test_pkgs=(clang-format xvfb xauth cups cups-bsd printer-driver-cups-pdf poppler-utils)
+test_pkgs=(clang-format xvfb xauth x11-utils xdotool desktop-file-utils binutils cups cups-bsd
+    printer-driver-cups-pdf poppler-utils)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

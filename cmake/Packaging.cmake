@@ -1,0 +1,26 @@
+# The installed program: binary, desktop entry, icons; and a .deb made from them by CPack.
+include(GNUInstallDirs)
+
+install(FILES ${PROJECT_SOURCE_DIR}/data/kolvent.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/kolvent.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/data/icons/kolvent-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME kolvent.png)
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kolvent)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "Kolvent developers <kolvent@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch printing, preview and PDF export of .doc/.docx documents")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Kolvent collects .doc and .docx documents into a list and hands the whole list to\n LibreOffice Writer for printing, print preview or saving as PDF beside each source.")
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libreoffice-writer, libstdc++6, libc6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, fonts-liberation2")
+include(CPack)
