@@ -31,13 +31,6 @@ QString folded(const QString& name) {
     return name.toCaseFolded();
 }
 
-void blackText(QWidget* w) {
-    QPalette pal = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(role, Qt::black);
-    w->setPalette(pal);
-}
-
 } // namespace
 
 TfrmHaupt::TfrmHaupt(const HauptServices& services)
@@ -76,12 +69,12 @@ void TfrmHaupt::buildControls() {
     ListBoxDatei = new TypeAheadListBox(m_services.clock, this);
     ListBoxDatei->setObjectName(QStringLiteral("ListBoxDatei"));
     ListBoxDatei->setFont(controlFont);
-    blackText(ListBoxDatei);
+    layout::blackText(ListBoxDatei);
     ListBoxDatei->setGeometry(layout::place({0, 24, 337, 321}));
 
     auto pushButton = [&](const char* name, const QString& text, QRect r) {
         QPushButton* b = layout::button(this, QString::fromLatin1(name), text, r, controlFont);
-        blackText(b);
+        layout::blackText(b);
         return b;
     };
     auto glyphButton = [&](const char* name, const QString& text, QRect r) {

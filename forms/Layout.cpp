@@ -37,16 +37,12 @@ void fitToDesignWidth(QLabel* label, int designWidth) {
     }
 }
 
-namespace {
-
 void blackText(QWidget* w) {
     QPalette pal = w->palette();
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(role, Qt::black);
     w->setPalette(pal);
 }
-
-} // namespace
 
 QLabel* label(QWidget* form, const QString& name, const QString& text, QRect r, const QFont& font) {
     auto* l = new QLabel(text, form);

@@ -26,6 +26,9 @@ QRect place(QRect r);
 // faces run wider than the one the layout was made for.
 void fitToDesignWidth(QLabel* label, int designWidth);
 
+// Black text whatever the colour scheme, for controls designed with it.
+void blackText(QWidget* w);
+
 QLabel* label(QWidget* form, const QString& name, const QString& text, QRect r, const QFont& font);
 QPushButton* button(QWidget* form, const QString& name, const QString& text, QRect r,
                     const QFont& font);
