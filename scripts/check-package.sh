@@ -35,7 +35,8 @@ fi
 export DISPLAY=$display
 home=$scratch/home
 mkdir -p "$home"
-HOME=$home "$root/usr/bin/Kolvent" &
+# The window must reach a real X server, whatever platform the other tests use.
+HOME=$home QT_QPA_PLATFORM=xcb "$root/usr/bin/Kolvent" &
 pid=$!
 win=
 for _ in $(seq 300); do
