@@ -189,6 +189,19 @@ QString templateFolder(const QString& programDir) {
                QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
+// Session folders of programs that ended without cleaning up (killed, crashed).
+void removeStaleFolders() {
+    const QDir temp(QDir::tempPath());
+    const auto entries =
+        temp.entryList({QStringLiteral("kolvent-office-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        bool number = false;
+        const pid_t owner = name.section(QLatin1Char('-'), 2, 2).toInt(&number);
+        if (number && owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
 } // namespace
 
 bool officeInstalled(const QString& programDir) {
@@ -198,8 +211,9 @@ bool officeInstalled(const QString& programDir) {
 
 OfficeProcess::OfficeProcess(const Settings& settings)
     : m_settings(settings) {
-    QByteArray pattern =
-        QFile::encodeName(QDir::tempPath() + QStringLiteral("/kolvent-office-XXXXXX"));
+    removeStaleFolders();
+    QByteArray pattern = QFile::encodeName(
+        QDir::tempPath() + QStringLiteral("/kolvent-office-%1-XXXXXX").arg(::getpid()));
     if (!::mkdtemp(pattern.data())) {
         throw ServerError(
             QStringLiteral("LibreOffice kann nicht gestartet werden: Der Sitzungsordner in „%1“ "

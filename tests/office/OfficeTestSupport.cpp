@@ -5,6 +5,8 @@
 #include "office/OfficeServer.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
@@ -111,6 +113,25 @@ void DocumentMaker::writeFormula(const QString& path) try {
     store(document, path, "math8", QString());
 } catch (const css::uno::Exception& e) {
     throw std::runtime_error(("cannot write " + path + ": " + toQ(e.Message)).toStdString());
+}
+
+QStringList documentsOpenIn(const QString& pipeName) {
+    const auto local = localContext();
+    const auto connection =
+        css::connection::Connector::create(local)->connect("pipe,name=" + toOU(pipeName));
+    const auto bridge = css::bridge::BridgeFactory::create(local)->createBridge(
+        OUString(), OUString("urp"), connection, nullptr);
+    Ref<css::uno::XComponentContext> context(
+        bridge->getInstance(OUString("StarOffice.ComponentContext")), css::uno::UNO_QUERY_THROW);
+    QStringList result;
+    const auto components =
+        css::frame::Desktop::create(context)->getComponents()->createEnumeration();
+    while (components->hasMoreElements()) {
+        Ref<css::frame::XModel> model(components->nextElement(), css::uno::UNO_QUERY);
+        result.append(model.is() ? toQ(model->getURL()) : QStringLiteral("?"));
+    }
+    Ref<css::lang::XComponent>(bridge, css::uno::UNO_QUERY_THROW)->dispose();
+    return result;
 }
 
 QString pdfText(const QString& path) {

@@ -38,6 +38,9 @@ private:
     std::unique_ptr<office::Connection> m_connection;
 };
 
+// The URLs of the documents open in the office that listens on the UNO pipe pipeName.
+QStringList documentsOpenIn(const QString& pipeName);
+
 // The text of a PDF, as pdftotext reads it; empty when it is no readable PDF.
 QString pdfText(const QString& path);
 

@@ -28,8 +28,7 @@ namespace {
 const QString marker = QStringLiteral("KolventAufsicht");
 
 // A run as the program makes it: open, export beside the source, close.
-void exportPdf(const Variant& word, const QString& source, const QString& target)
-{
+void exportPdf(const Variant& word, const QString& source, const QString& target) {
     word::open(word::documents(word), source);
     const Variant document = word::activeDocument(word);
     QString out = target;
@@ -37,13 +36,11 @@ void exportPdf(const Variant& word, const QString& source, const QString& target
     word::close(document, false);
 }
 
-QStringList tempFiles(const QString& folder)
-{
+QStringList tempFiles(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
 }
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -74,8 +71,7 @@ private:
     QHash<QString, FileState> m_sources;
 };
 
-void OfficeSupervisionTest::initTestCase()
-{
+void OfficeSupervisionTest::initTestCase() {
     QVERIFY(m_dir.isValid());
     QVERIFY(QDir().mkpath(path(QStringLiteral("Quellen"))));
     m_source = path(QStringLiteral("Quellen/Brief an Müller.docx"));
@@ -83,23 +79,21 @@ void OfficeSupervisionTest::initTestCase()
     m_sources = folderState(path(QStringLiteral("Quellen")));
 }
 
-void OfficeSupervisionTest::init()
-{
+void OfficeSupervisionTest::init() {
     // Every case starts without an office of ours.
     QCOMPARE(officeChildren(), QList<pid_t>());
 }
 
-void OfficeSupervisionTest::killedOfficeIsReplaced_data()
-{
+void OfficeSupervisionTest::killedOfficeIsReplaced_data() {
     QTest::addColumn<bool>("beforeOpen");
     QTest::newRow("killed before Open") << true;
     QTest::newRow("killed before SaveAs") << false;
 }
 
-void OfficeSupervisionTest::killedOfficeIsReplaced()
-{
+void OfficeSupervisionTest::killedOfficeIsReplaced() {
     QFETCH(bool, beforeOpen);
     const QString target = path(QStringLiteral("Getötet.pdf"));
+    QFile::remove(target);
     Variant word = createWord();
     word::setVisible(word, true);
     const Variant documents = word::documents(word);
@@ -142,16 +136,14 @@ void OfficeSupervisionTest::killedOfficeIsReplaced()
     word::quit(word, false);
 }
 
-void OfficeSupervisionTest::hungOfficeFailsTheCall_data()
-{
+void OfficeSupervisionTest::hungOfficeFailsTheCall_data() {
     QTest::addColumn<QString>("call");
     QTest::newRow("Open") << QStringLiteral("Open");
     QTest::newRow("SaveAs over an older PDF") << QStringLiteral("SaveAs");
     QTest::newRow("Close") << QStringLiteral("Close");
 }
 
-void OfficeSupervisionTest::hungOfficeFailsTheCall()
-{
+void OfficeSupervisionTest::hungOfficeFailsTheCall() {
     QFETCH(QString, call);
     const QString folder = path(QStringLiteral("Ausgabe"));
     QVERIFY(QDir().mkpath(folder));
@@ -196,16 +188,14 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall()
     word::quit(word, false);
 }
 
-void OfficeSupervisionTest::officeEndsWithProgram_data()
-{
+void OfficeSupervisionTest::officeEndsWithProgram_data() {
     QTest::addColumn<QString>("ending");
     QTest::newRow("program killed") << QStringLiteral("kill");
     QTest::newRow("program crashed") << QStringLiteral("abort");
     QTest::newRow("program exits without releasing the object") << QStringLiteral("exit");
 }
 
-void OfficeSupervisionTest::officeEndsWithProgram()
-{
+void OfficeSupervisionTest::officeEndsWithProgram() {
     QFETCH(QString, ending);
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -224,8 +214,7 @@ void OfficeSupervisionTest::officeEndsWithProgram()
     QVERIFY2(waitForProcessGone(office, 10000), "the office outlived the program");
 }
 
-void OfficeSupervisionTest::usersOwnOfficeUntouched()
-{
+void OfficeSupervisionTest::usersOwnOfficeUntouched() {
     // An office the user started on the usual profile, listening like one that runs a macro
     // server would.
     const QString profile = path(QStringLiteral("eigenes Profil"));
@@ -237,17 +226,22 @@ void OfficeSupervisionTest::usersOwnOfficeUntouched()
                         QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe),
                         QStringLiteral("--headless"), QStringLiteral("--norestore"),
                         QStringLiteral("--nologo")});
-    users.start();
-    QVERIFY(users.waitForStarted());
     auto stop = qScopeGuard([&] {
         users.kill();
         users.waitForFinished();
     });
-    // Up once it listens; a fresh profile restarts once on the way.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe)),
-                             60000);
-    QTest::qWait(500);
-    const auto profileBefore = folderState(profile);
+    const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe);
+    // A fresh profile makes the office restart itself once, as its launcher would.
+    for (int start = 0; start < 2 && !QFile::exists(socket); ++start) {
+        users.start();
+        QVERIFY(users.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(socket) && users.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QTest::qWait(20);
+    }
+    QVERIFY(QFile::exists(socket));
 
     const QString target = path(QStringLiteral("Neben dem eigenen.pdf"));
     Variant word = createWord();
@@ -257,11 +251,11 @@ void OfficeSupervisionTest::usersOwnOfficeUntouched()
 
     QVERIFY(pdfText(target).contains(marker));
     QCOMPARE(users.state(), QProcess::Running);
-    QVERIFY(folderState(profile) == profileBefore);
+    // Had our office handed its work over, the document would be open in the user's.
+    QCOMPARE(documentsOpenIn(pipe), QStringList());
 }
 
-void OfficeSupervisionTest::firstStartSetsUpProfileTemplate()
-{
+void OfficeSupervisionTest::firstStartSetsUpProfileTemplate() {
     // A cache without a profile template: the first session sets the profile up (the office
     // restarts itself once) and leaves it for the next, which copies it.
     QTemporaryDir cache;
@@ -287,8 +281,7 @@ void OfficeSupervisionTest::firstStartSetsUpProfileTemplate()
     }
 }
 
-void OfficeSupervisionTest::cleanupTestCase()
-{
+void OfficeSupervisionTest::cleanupTestCase() {
     QCOMPARE(officeChildren(), QList<pid_t>());
     QVERIFY(folderState(path(QStringLiteral("Quellen"))) == m_sources);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
@@ -296,8 +289,7 @@ void OfficeSupervisionTest::cleanupTestCase()
 }
 
 // The program in officeEndsWithProgram: starts a session, reports its office, then ends as told.
-static int childMain(const QString& ending)
-{
+static int childMain(const QString& ending) {
     Variant* word = new Variant(createWord());
     word::open(word::documents(*word), qEnvironmentVariable("KOLVENT_OFFICE_CHILD_SOURCE"));
     const QList<pid_t> offices = officeChildren();
@@ -312,8 +304,7 @@ static int childMain(const QString& ending)
     return 0; // leaves *word to the end of the process
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (const QString ending = qEnvironmentVariable("KOLVENT_OFFICE_CHILD"); !ending.isEmpty())
         return childMain(ending);
