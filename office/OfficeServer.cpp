@@ -369,8 +369,9 @@ private:
             };
             const auto server = css::awt::PrinterServer::create(c.context());
             const auto printers = server->getPrinterNames();
-            // With no printer the office falls back to a dummy one and prints nothing.
-            if (!printers.hasElements())
+            // Without a print server the office lists just its built-in PostScript fallback.
+            const bool onlyFallback = printers.getLength() == 1 && printers[0] == "Generic Printer";
+            if (!printers.hasElements() || onlyFallback)
                 throw fail(QStringLiteral("Es ist kein Drucker eingerichtet"));
             const OUString defaultPrinter = server->getDefaultPrinterName();
             Ref<css::view::XPrintable> printable(state->component, css::uno::UNO_QUERY_THROW);

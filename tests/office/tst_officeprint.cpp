@@ -1,0 +1,160 @@
+// Printing through the system's default printer: a PDF queue (cups-pdf), whose output the test
+// reads back, and no printer at all.
+
+#include "OfficeTestSupport.h"
+
+#include "automation/Error.h"
+#include "office/OfficeServer.h"
+#include "word/Word.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using automation::Variant;
+using namespace officetest;
+
+namespace {
+
+// Where cups-pdf puts what it prints, from its "Out" setting.
+QString cupsPdfFolder() {
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    QString out = QStringLiteral("${HOME}/PDF");
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("Out ")))
+                out = line.mid(4).trimmed();
+        }
+    }
+    out.replace(QStringLiteral("${HOME}"), QDir::homePath());
+    return out;
+}
+
+QString defaultPrinter() {
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    if (!lpstat.waitForFinished(10000))
+        return {};
+    const QString text = QString::fromUtf8(lpstat.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral(":\\s*(\\S+)\\s*$")).match(text.trimmed());
+    return text.contains(QLatin1String("no system default")) ? QString() : match.captured(1);
+}
+
+// Whether the first page of a PDF shows anything but white.
+bool pdfHasInk(const QString& path) {
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"),
+                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                  QStringLiteral("1"), path});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return false;
+    // A binary PGM: "P5 <w> <h> 255\n" and one byte per pixel.
+    const QByteArray image = render.readAllStandardOutput();
+    const QList<QByteArray> header = image.left(64).simplified().split(' ');
+    if (header.size() < 4 || header[0] != "P5")
+        return false;
+    const qsizetype pixels = header[1].toLongLong() * header[2].toLongLong();
+    const QByteArray data = image.right(pixels);
+    return std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) < 128; });
+}
+
+void printDocument(const Variant& word, const QString& source) {
+    word::setVisible(word, true);
+    word::open(word::documents(word), source);
+    const Variant document = word::activeDocument(word);
+    word::printOut(document, false);
+    word::close(document, false);
+}
+
+} // namespace
+
+class OfficePrintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void printReachesDefaultPrinter();
+    void noPrinterFailsTheCall();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_source;
+    QString m_marker;
+};
+
+void OfficePrintTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    // Unique per run, so an older printout in the output folder cannot pass for this one.
+    m_marker = QStringLiteral("KolventDruck%1").arg(QDateTime::currentMSecsSinceEpoch());
+    // The printed PDF carries no text to read back, but the queue names it after the job, i.e.
+    // the document's name.
+    m_source = m_dir.filePath(QStringLiteral("Druck %1 #1 Übersicht.docx").arg(m_marker));
+    DocumentMaker().writeText(m_source, m_marker);
+}
+
+void OfficePrintTest::printReachesDefaultPrinter() {
+    const QString printer = defaultPrinter();
+    if (printer.isEmpty())
+        QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
+    const QString folder = cupsPdfFolder();
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+
+    Variant word = createWord();
+    printDocument(word, m_source);
+    word::quit(word, false);
+
+    // The queue converts and writes asynchronously.
+    QElapsedTimer waited;
+    waited.start();
+    bool found = false;
+    while (!found && waited.elapsed() < 60000) {
+        const auto entries = QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+        for (const QFileInfo& info : entries) {
+            if (info.lastModified() >= started && info.fileName().contains(m_marker) &&
+                pdfHasInk(info.filePath())) {
+                found = true;
+                QFile::remove(info.filePath());
+            }
+        }
+        if (!found)
+            QTest::qWait(200);
+    }
+    QVERIFY2(
+        found,
+        qPrintable(
+            QStringLiteral("no printout with the marker in %1 (printer %2)").arg(folder, printer)));
+}
+
+void OfficePrintTest::noPrinterFailsTheCall() {
+    // An office that cannot reach any print server has no printer at all.
+    Variant word = createWord(
+        office::defaultCallLimit,
+        {{QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("kein-cups.sock"))}});
+    try {
+        printDocument(word, m_source);
+        QFAIL("printed without a printer");
+    } catch (const automation::Error& e) {
+        QVERIFY2(
+            e.text().startsWith(
+                QStringLiteral("Das Dokument „%1“ kann nicht gedruckt werden: ").arg(m_source)),
+            qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("kein Drucker")), qPrintable(e.text()));
+    }
+    word::quit(word, false);
+}
+
+void OfficePrintTest::cleanupTestCase() {
+    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(lockFiles(m_dir.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(OfficePrintTest)
+#include "tst_officeprint.moc"
