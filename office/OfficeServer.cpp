@@ -203,6 +203,8 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     explicit Session(const Options& options)
         : m_options(options)
+        // Without a screen nothing can be shown: documents then always load hidden, which
+        // spares the office laying out and painting windows nobody sees.
         , m_display(!qEnvironmentVariableIsEmpty("DISPLAY") ||
                     !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         m_office = std::make_shared<Office>(m_options, m_display);
@@ -537,7 +539,7 @@ private:
 
 void Session::setVisible(bool visible) {
     m_visible = visible;
-    if (!m_office || m_office->dead() || m_open.empty())
+    if (!m_display || !m_office || m_office->dead() || m_open.empty())
         return;
     m_office->run(QStringLiteral("LibreOffice kann nicht angezeigt werden"),
                   [open = m_open, visible](Connection&) {
@@ -579,7 +581,8 @@ DispatchPtr Session::open(const QString& given) {
     auto office = this->office(failure);
     auto state = std::make_shared<DocumentState>();
     state->path = path;
-    office->run(failure, [state, failure, url = fileUrl(path), hidden = !m_visible](Connection& c) {
+    office->run(failure, [state, failure, url = fileUrl(path),
+                          hidden = !m_visible || !m_display](Connection& c) {
         auto fail = [&](const QString& reason) {
             return ServerError(failure + QStringLiteral(": ") + reason);
         };

@@ -1,0 +1,166 @@
+// PDF export of 40 documents through the server (warm session, the call sequence of a run)
+// against one `soffice --convert-to pdf` of the same files; also the server's own share of each
+// document beyond the office's load and export, and the time until the office is connected.
+
+#include "../../tests/office/OfficeTestSupport.h"
+
+#include "office/Connection.h"
+#include "office/OfficeProcess.h"
+#include "office/OfficeServer.h"
+#include "office/Session.h"
+#include "word/Word.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+
+using automation::Variant;
+using namespace office;
+template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+constexpr int documentCount = 40;
+
+double seconds(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+// The office's own load and export of each file, straight over UNO on this thread.
+double directUno(const QStringList& sources, const QString& outDir) {
+    OfficeProcess process(
+        OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), false, {}});
+    Connection connection(process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                          nullptr);
+    Ref<css::frame::XComponentLoader> loader(connection.desktop(), css::uno::UNO_QUERY_THROW);
+    auto once = [&](const QString& source, const QString& target) {
+        css::beans::PropertyValue load[] = {property("Hidden", css::uno::Any(true)),
+                                            property("ReadOnly", css::uno::Any(true))};
+        const auto document = loader->loadComponentFromURL(
+            toOU(QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded)), OUString("_blank"), 0,
+            css::uno::Sequence<css::beans::PropertyValue>(load, 2));
+        css::beans::PropertyValue store[] = {
+            property("FilterName", css::uno::Any(OUString("writer_pdf_Export")))};
+        Ref<css::frame::XStorable>(document, css::uno::UNO_QUERY_THROW)
+            ->storeToURL(toOU(QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)),
+                         css::uno::Sequence<css::beans::PropertyValue>(store, 1));
+        Ref<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
+    };
+    once(sources.first(), outDir + QStringLiteral("/warm.pdf"));
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < sources.size(); ++i)
+        once(sources[i], outDir + QStringLiteral("/%1.pdf").arg(i));
+    const double elapsed = seconds(t);
+    connection.desktop()->terminate();
+    return elapsed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    QStringList sources;
+    {
+        officetest::DocumentMaker maker;
+        for (int i = 1; i <= documentCount; ++i) {
+            const QString path = dir.filePath(QStringLiteral("Brief %1 Übersicht.docx").arg(i));
+            QString text;
+            for (int line = 0; line < 40; ++line)
+                text += QStringLiteral("Brief %1, Zeile %2: Sehr geehrte Damen und Herren.\n")
+                            .arg(i)
+                            .arg(line);
+            maker.writeText(path, text);
+            sources.append(path);
+        }
+    }
+
+    // Creating the object, and the time until its office accepts calls.
+    QElapsedTimer t;
+    t.start();
+    Variant word = officetest::createWord();
+    const double create = seconds(t);
+    word::setVisible(word, true);
+    {
+        const QString warm = dir.filePath(QStringLiteral("warm.pdf"));
+        word::open(word::documents(word), sources.first());
+        const Variant document = word::activeDocument(word);
+        QString out = warm;
+        word::saveAs(document, out, word::wdFormatPDF);
+        word::close(document, false);
+    }
+    const double firstDocument = seconds(t);
+    double connect = 0;
+    {
+        Office office(Options{}, false);
+        QElapsedTimer c;
+        c.start();
+        office.run(QString(), [](Connection&) {});
+        connect = seconds(c);
+        office.shutdown(std::chrono::seconds(10));
+    }
+
+    t.restart();
+    for (const QString& source : sources) {
+        word::open(word::documents(word), source);
+        const Variant document = word::activeDocument(word);
+        QString out = source.left(source.size() - 5) + QStringLiteral(".pdf");
+        word::saveAs(document, out, word::wdFormatPDF);
+        word::close(document, false);
+    }
+    const double server = seconds(t);
+    word::quit(word, false);
+    word = {};
+
+    const QString unoDir = dir.filePath(QStringLiteral("uno"));
+    QDir().mkpath(unoDir);
+    const double uno = directUno(sources, unoDir);
+
+    // One conversion call, on a profile the office has already set up.
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("convert-profile")))
+                                .toString(QUrl::FullyEncoded);
+    const QString convertDir = dir.filePath(QStringLiteral("convert"));
+    auto convert = [&](const QStringList& files) {
+        QProcess soffice;
+        QStringList args = {QStringLiteral("-env:UserInstallation=") + profile,
+                            QStringLiteral("--headless"),
+                            QStringLiteral("--convert-to"),
+                            QStringLiteral("pdf"),
+                            QStringLiteral("--outdir"),
+                            convertDir};
+        soffice.start(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice"), args + files);
+        soffice.waitForFinished(600000);
+    };
+    convert({sources.first()});
+    t.restart();
+    convert(sources);
+    const double convertTime = seconds(t);
+    const int converted = QDir(convertDir).entryList({QStringLiteral("*.pdf")}).size();
+
+    std::printf("documents:                          %d\n", documentCount);
+    std::printf("object created (factory returns):   %.1f ms\n", create * 1000);
+    std::printf("start to connected:                 %.1f ms\n", connect * 1000);
+    std::printf("create to first PDF written:        %.1f ms\n", firstDocument * 1000);
+    std::printf("server, warm session:               %.3f s (%.1f ms per document)\n", server,
+                server * 1000 / documentCount);
+    std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
+                uno * 1000 / documentCount);
+    std::printf("server overhead per document:       %.2f ms (goal <= 5)\n",
+                (server - uno) * 1000 / documentCount);
+    std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
+    std::printf("ratio server / convert-to:          %.2f (goal <= 0.75)\n", server / convertTime);
+    return 0;
+}
