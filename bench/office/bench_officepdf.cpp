@@ -2,7 +2,7 @@
 // against one `soffice --convert-to pdf` of the same files; also the server's own share of each
 // document beyond the office's load and export, and the time until the office is connected.
 
-#include "../../tests/office/OfficeTestSupport.h"
+#include "OfficeTestSupport.h"
 
 #include "office/Connection.h"
 #include "office/OfficeProcess.h"
