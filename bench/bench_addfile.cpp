@@ -9,7 +9,7 @@
 namespace {
 
 double perAddMicroseconds(int count) {
-    TestWindow t(false);
+    TestWindow t(TestWindow::Word::None);
     t.window->show();
     QCoreApplication::processEvents();
     QElapsedTimer timer;

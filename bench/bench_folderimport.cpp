@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
 
     qsizetype listed = 0;
     const double import = bench::bestMilliseconds(3, [&] {
-        TestWindow t(false);
+        TestWindow t(TestWindow::Word::None);
         t.browser.answers = {dir.path()};
         t.window->show();
         t.click("BtOrdnerDazu");

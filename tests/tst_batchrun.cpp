@@ -140,7 +140,7 @@ private slots:
     }
 
     void withoutSession() {
-        TestWindow t(false);
+        TestWindow t(TestWindow::Word::None);
         QCOMPARE(t.dialogs.errors.size(), 1);
         QCOMPARE(t.dialogs.errors[0].text, QStringLiteral("Word konnte nicht gestartet werden!"));
         QVERIFY(!t.window->hasWordSession());
@@ -190,7 +190,7 @@ private slots:
             QCOMPARE(t.dialogs.errors[0].text, QStringLiteral("Word reagiert nicht."));
         }
         {
-            TestWindow t(false);
+            TestWindow t(TestWindow::Word::None);
             t.word.failCreation = true;
             t.word.registerIn(t.objects);
             t.window = std::make_unique<TfrmHaupt>(

@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -251,6 +253,50 @@ void undoReadOnly(const QString& folder) {
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
     QFile::setPermissions(folder,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Where cups-pdf puts what it prints, from its "Out" setting.
+QString cupsPdfFolder() {
+    QFile conf(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    QString out = QStringLiteral("${HOME}/PDF");
+    if (conf.open(QIODevice::ReadOnly)) {
+        const QStringList lines = QString::fromUtf8(conf.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("Out ")))
+                out = line.mid(4).trimmed();
+        }
+    }
+    out.replace(QStringLiteral("${HOME}"), QDir::homePath());
+    return out;
+}
+
+QString defaultPrinter() {
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    if (!lpstat.waitForFinished(10000))
+        return {};
+    const QString text = QString::fromUtf8(lpstat.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral(":\\s*(\\S+)\\s*$")).match(text.trimmed());
+    return text.contains(QLatin1String("no system default")) ? QString() : match.captured(1);
+}
+
+// Whether the first page of a PDF shows anything but white.
+bool pdfHasInk(const QString& path) {
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"),
+                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                  QStringLiteral("1"), path});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return false;
+    // A binary PGM: "P5 <w> <h> 255\n" and one byte per pixel.
+    const QByteArray image = render.readAllStandardOutput();
+    const QList<QByteArray> header = image.left(64).simplified().split(' ');
+    if (header.size() < 4 || header[0] != "P5")
+        return false;
+    const qsizetype pixels = header[1].toLongLong() * header[2].toLongLong();
+    const QByteArray data = image.right(pixels);
+    return std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) < 128; });
 }
 
 } // namespace officetest

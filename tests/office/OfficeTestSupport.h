@@ -72,4 +72,11 @@ automation::Variant createWord(std::chrono::milliseconds limit = std::chrono::se
 bool makeReadOnly(const QString& folder);
 void undoReadOnly(const QString& folder);
 
+// Where cups-pdf puts what it prints, from its "Out" setting.
+QString cupsPdfFolder();
+// The system's default printer, empty when there is none.
+QString defaultPrinter();
+// Whether the first page of a PDF shows anything but white.
+bool pdfHasInk(const QString& path);
+
 } // namespace officetest

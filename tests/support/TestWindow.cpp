@@ -25,9 +25,14 @@ ScriptedFolderBrowser::browse(QObject*, const QString& title,
     return answers.isEmpty() ? QString() : answers.takeFirst();
 }
 
-TestWindow::TestWindow(bool withWord) {
-    if (withWord)
+TestWindow::TestWindow(Word kind) {
+    if (kind == Word::Scripted)
         word.registerIn(objects);
+    window = std::make_unique<TfrmHaupt>(HauptServices{dialogs, errors, clock, objects, folders});
+}
+
+TestWindow::TestWindow(const std::function<void(automation::Registry&)>& fill) {
+    fill(objects);
     window = std::make_unique<TfrmHaupt>(HauptServices{dialogs, errors, clock, objects, folders});
 }
 

@@ -27,7 +27,10 @@ public:
 
 // A main window with scripted surroundings, made fresh for each test.
 struct TestWindow {
-    explicit TestWindow(bool withWord = true);
+    enum class Word { Scripted, None };
+    explicit TestWindow(Word word = Word::Scripted);
+    // With the servers that fill registers in the registry instead of the scripted one.
+    explicit TestWindow(const std::function<void(automation::Registry&)>& fill);
     ~TestWindow();
 
     QPushButton* button(const char* name) const;

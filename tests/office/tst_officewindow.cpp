@@ -1,0 +1,205 @@
+// The three runs from the main window on the real word processor: what a user gets.
+#include "OfficeTestSupport.h"
+#include "TestWindow.h"
+
+#include "framework/Application.h"
+#include "office/OfficeServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace officetest;
+
+namespace {
+
+void registerOffice(automation::Registry& registry) {
+    office::registerServer(registry);
+}
+
+QString pdfOf(const QString& source) {
+    return source.left(source.lastIndexOf(u'.')) + QStringLiteral(".pdf");
+}
+
+// The files of folder as they are, PDFs apart: what a run must leave alone.
+QHash<QString, FileState> sourcesState(const QString& folder) {
+    auto state = folderState(folder);
+    for (auto it = state.begin(); it != state.end();)
+        it = it.key().endsWith(QLatin1String(".pdf")) ? state.erase(it) : std::next(it);
+    return state;
+}
+
+} // namespace
+
+class OfficeWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pdfRun();
+    void printRun();
+    void previewRun();
+    void badDocumentEndsTheRun();
+    void officeKilledDuringRun();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_sources;
+    QStringList m_markers;
+};
+
+void OfficeWindowTest::initTestCase() {
+    framework::Application::installGermanTranslations(*qApp);
+    QVERIFY(m_dir.isValid());
+    DocumentMaker maker;
+    const QStringList names = {"Angebot Nr #1 100%.docx", "Übersicht Müller.doc",
+                               "Brief & Co.docx"};
+    for (int i = 0; i < names.size(); ++i) {
+        m_sources << m_dir.filePath(names[i]);
+        m_markers
+            << QStringLiteral("KolventMarke%1x%2").arg(i).arg(QDateTime::currentSecsSinceEpoch());
+        maker.writeText(m_sources.last(), m_markers.last());
+    }
+}
+
+void OfficeWindowTest::pdfRun() {
+    const auto before = sourcesState(m_dir.path());
+    TestWindow t(registerOffice);
+    QVERIFY(t.window->hasWordSession());
+    for (const QString& s : m_sources)
+        t.window->AddFile(s);
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    for (int i = 0; i < m_sources.size(); ++i)
+        QVERIFY2(pdfText(pdfOf(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
+    QCOMPARE(sourcesState(m_dir.path()), before);
+    QCOMPARE(lockFiles(m_dir.path()), QStringList());
+    t.window.reset();
+    QVERIFY(t.dialogs.errors.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+}
+
+void OfficeWindowTest::printRun() {
+    if (defaultPrinter().isEmpty())
+        QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
+    const QString marker =
+        QStringLiteral("Fensterdruck%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString source = m_dir.filePath(marker + QStringLiteral(" Brief.docx"));
+    DocumentMaker().writeText(source, marker);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    {
+        TestWindow t(registerOffice);
+        t.window->AddFile(source);
+        t.click("btDruck");
+        QCOMPARE(t.dialogs.errors.size(), 0);
+    }
+    // cups-pdf names the printout after the job, that is the document.
+    QElapsedTimer waited;
+    waited.start();
+    QString printed;
+    while (printed.isEmpty() && waited.elapsed() < 60000) {
+        for (const QFileInfo& info :
+             QDir(cupsPdfFolder()).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            if (info.lastModified() >= started && info.fileName().contains(marker) &&
+                pdfHasInk(info.filePath()))
+                printed = info.filePath();
+        if (printed.isEmpty())
+            QTest::qWait(200);
+    }
+    QVERIFY2(!printed.isEmpty(), "no printout arrived from the default queue");
+    QFile::remove(printed);
+    QFile::remove(source);
+}
+
+void OfficeWindowTest::previewRun() {
+    const QByteArray display = qgetenv("KOLVENT_TEST_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("no X display for the preview (KOLVENT_TEST_DISPLAY unset)");
+    // The office shows its windows there; the test's own windows stay offscreen.
+    qputenv("DISPLAY", display);
+    const auto unset = qScopeGuard([] { qunsetenv("DISPLAY"); });
+    TestWindow t(registerOffice);
+    for (const QString& s : m_sources.mid(0, 2))
+        t.window->AddFile(s);
+    t.dialogs.confirmAnswers = {framework::Answer::Closed, framework::Answer::No};
+    t.click("btVorschau");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    QCOMPARE(t.dialogs.questions.size(), 2);
+    // The session stays visible; a PDF run afterwards works in it.
+    t.window->btLoeschen->click();
+    t.window->AddFile(m_sources[2]);
+    QFile::remove(pdfOf(m_sources[2]));
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY(pdfText(pdfOf(m_sources[2])).contains(m_markers[2]));
+}
+
+// A document the office cannot open ends the run there, with a message that names it.
+void OfficeWindowTest::badDocumentEndsTheRun() {
+    const QString broken = m_dir.filePath(QStringLiteral("kaputt.docx"));
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04 this is no document", 26));
+    }
+    const QString missing = m_dir.filePath(QStringLiteral("fehlt.docx"));
+    for (const QString& bad : {broken, missing}) {
+        for (const QString& s : m_sources)
+            QFile::remove(pdfOf(s));
+        TestWindow t(registerOffice);
+        t.window->AddFile(m_sources[0]);
+        t.window->AddFile(bad);
+        t.window->AddFile(m_sources[1]);
+        t.click("btPDF");
+        QCOMPARE(t.dialogs.errors.size(), 1);
+        QVERIFY2(t.dialogs.errors[0].text.contains(bad), qPrintable(t.dialogs.errors[0].text));
+        QVERIFY(QFile::exists(pdfOf(m_sources[0])));
+        QVERIFY(!QFile::exists(pdfOf(bad)));
+        QVERIFY(!QFile::exists(pdfOf(m_sources[1])));
+    }
+    QFile::remove(broken);
+}
+
+// The office dies between two documents: the run fails with a clear text, the next run works.
+void OfficeWindowTest::officeKilledDuringRun() {
+    for (const QString& s : m_sources)
+        QFile::remove(pdfOf(s));
+    TestWindow t(registerOffice);
+    for (const QString& s : m_sources)
+        t.window->AddFile(s);
+    // The run lets messages through before each document; kill the office once the first PDF
+    // is there.
+    QTimer killer;
+    killer.setInterval(5);
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        if (QFile::exists(pdfOf(m_sources[0]))) {
+            for (pid_t pid : officeChildren())
+                ::kill(pid, SIGKILL);
+            killer.stop();
+        }
+    });
+    killer.start();
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 1);
+    QVERIFY2(t.dialogs.errors[0].text.contains(QStringLiteral("LibreOffice")),
+             qPrintable(t.dialogs.errors[0].text));
+    QVERIFY(!QFile::exists(pdfOf(m_sources[2])));
+
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 1);
+    for (int i = 0; i < m_sources.size(); ++i)
+        QVERIFY(pdfText(pdfOf(m_sources[i])).contains(m_markers[i]));
+}
+
+void OfficeWindowTest::cleanupTestCase() {
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QCOMPARE(lockFiles(m_dir.path()), QStringList());
+}
+
+QTEST_MAIN(OfficeWindowTest)
+#include "tst_officewindow.moc"
