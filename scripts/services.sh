@@ -1,12 +1,19 @@
 # Services the tests need: an X server for the preview test and a print queue for the print test.
 start_services() {
-    if [ -z "${KOLVENT_TEST_DISPLAY:-}" ]; then
-        local n=77
-        if ! [ -e /tmp/.X11-unix/X$n ]; then
-            Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/tmp/kolvent-xvfb.log 2>&1 &
-            for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    if [ -z "${KOLVENT_TEST_DISPLAY:-}" ] || ! xdpyinfo -display "$KOLVENT_TEST_DISPLAY" >/dev/null 2>&1; then
+        # Xvfb picks a free display itself, so a stale socket of an earlier run cannot get in
+        # the way.
+        local fdfile
+        fdfile=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/tmp/kolvent-xvfb.log 2>&1 &
+        for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
+        if [ -s "$fdfile" ]; then
+            export KOLVENT_TEST_DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"
+        else
+            echo "start_services: Xvfb did not start (see /tmp/kolvent-xvfb.log)" >&2
+            unset KOLVENT_TEST_DISPLAY
         fi
-        export KOLVENT_TEST_DISPLAY=:$n
+        rm -f "$fdfile"
     fi
     start_print_queue || echo "start_services: no print queue, the print test will be skipped" >&2
 }
