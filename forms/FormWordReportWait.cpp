@@ -15,6 +15,7 @@ TfrmWordWait::TfrmWordWait(QWidget* owner)
     LabelMsg =
         layout::label(this, QStringLiteral("LabelMsg"), QStringLiteral("Dokument wird gedruckt!"),
                       {3, 0, 119, 13}, layout::sansSerif(11));
+    layout::fitToDesignWidth(LabelMsg, 119);
     BtnCancel = layout::button(this, QStringLiteral("BtnCancel"), QStringLiteral("Abbrechen"),
                                {39, 28, 62, 24}, layout::sansSerif(11));
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmWordWait::BtnCancelClick);

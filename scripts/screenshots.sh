@@ -25,6 +25,11 @@ soffice -env:UserInstallation=file://$work/profile --headless --convert-to docx 
 soffice -env:UserInstallation=file://$work/profile --headless --convert-to doc:"MS Word 97" \
     --outdir "$work/Briefe/Archiv" "$work/Mahnung.txt" "$work/Protokoll Sitzung.txt" >/dev/null 2>&1
 
+# Enough documents for the progress window to be seen for a while.
+for i in $(seq 1 120); do
+    cp "$work/Briefe/Angebot Müller.docx" "$work/Briefe/Archiv/Angebot $i.docx"
+done
+
 HOME=$work QT_QPA_PLATFORM=xcb "$bin" >/dev/null 2>&1 &
 win=$(xdotool search --sync --onlyvisible --name '^Kolvent V 2\.0$' | head -n 1)
 sleep 1
@@ -46,9 +51,10 @@ shot '^Kolvent V 2\.0$' "$out/main-window.png"
 
 click 406 288 # in PDF drucken
 xdotool search --sync --onlyvisible --name '^drucken\.\.\.$' >/dev/null
+sleep 0.4
 import -window root "$work/run.png"
 convert "$work/run.png" -crop 560x420+232+174 +repage "$out/progress-window.png"
-sleep 3
+sleep 8
 
 click 406 226 # Vorschau
 xdotool search --sync --onlyvisible --name '^Bestätigen$' >/dev/null
