@@ -217,8 +217,17 @@ QStringList lockFiles(const QString& folder) {
 }
 
 QStringList sessionFolders() {
-    return QDir(QDir::tempPath())
-        .entryList({QStringLiteral("kolvent-office-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    // Sessions of other live programs (another test, a user's Kolvent) are theirs to clean up.
+    QStringList ours;
+    const QStringList all =
+        QDir(QDir::tempPath())
+            .entryList({QStringLiteral("kolvent-office-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : all) {
+        const pid_t pid = pid_t(name.section(u'-', 2, 2).toInt());
+        if (pid <= 0 || pid == ::getpid() || !processAlive(pid))
+            ours << name;
+    }
+    return ours;
 }
 
 automation::Variant createWord(std::chrono::milliseconds limit,

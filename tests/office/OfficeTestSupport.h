@@ -60,7 +60,7 @@ QHash<QString, FileState> folderState(const QString& folder);
 // Lock files the office may have left in folder (and below it).
 QStringList lockFiles(const QString& folder);
 
-// Folders whose names start like the server's session folders, in the temp folder.
+// Session folders of this process, and of dead ones, in the temp folder.
 QStringList sessionFolders();
 
 // The server as the program creates it, with a call limit of its own.
