@@ -3,6 +3,9 @@
 // document beyond the office's load and export, and the time until the office is connected.
 
 #include "OfficeTestSupport.h"
+#include "TestWindow.h"
+
+#include "framework/Application.h"
 
 #include "office/Connection.h"
 #include "office/OfficeProcess.h"
@@ -10,7 +13,7 @@
 #include "office/Session.h"
 #include "word/Word.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -71,7 +74,9 @@ double directUno(const QStringList& sources, const QString& outDir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    framework::Application::installGermanTranslations(app);
     QTemporaryDir dir;
     QStringList sources;
     {
@@ -125,6 +130,23 @@ int main(int argc, char** argv) {
     word::quit(word, false);
     word = {};
 
+    // The same run from the main window, as the user starts it, on a warm session.
+    double window = 0;
+    {
+        TestWindow t([](automation::Registry& r) { office::registerServer(r); });
+        t.window->AddFile(sources.first());
+        t.click("btPDF");
+        t.window->btLoeschen->click();
+        for (const QString& source : sources)
+            t.window->AddFile(source);
+        QElapsedTimer w;
+        w.start();
+        t.click("btPDF");
+        window = seconds(w);
+        if (!t.dialogs.errors.isEmpty())
+            qFatal("the window run failed: %s", qPrintable(t.dialogs.errors.first().text));
+    }
+
     const QString unoDir = dir.filePath(QStringLiteral("uno"));
     QDir().mkpath(unoDir);
     const double uno = directUno(sources, unoDir);
@@ -156,11 +178,16 @@ int main(int argc, char** argv) {
     std::printf("create to first PDF written:        %.1f ms\n", firstDocument * 1000);
     std::printf("server, warm session:               %.3f s (%.1f ms per document)\n", server,
                 server * 1000 / documentCount);
+    std::printf("main window PDF run, warm session:  %.3f s (%.1f ms per document)\n", window,
+                window * 1000 / documentCount);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
     std::printf("server overhead per document:       %.2f ms (goal <= 5)\n",
                 (server - uno) * 1000 / documentCount);
     std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
     std::printf("ratio server / convert-to:          %.2f (goal <= 0.75)\n", server / convertTime);
+    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.75)\n", window / convertTime);
+    std::printf("window run overhead per document:   %.2f ms (goal <= 5)\n",
+                (window - uno) * 1000 / documentCount);
     return 0;
 }

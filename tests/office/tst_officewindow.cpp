@@ -145,7 +145,7 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
     {
         QFile f(broken);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("PK\x03\x04 this is no document", 26));
+        f.write(QByteArrayLiteral("PK\x03\x04 this is no document"));
     }
     const QString missing = m_dir.filePath(QStringLiteral("fehlt.docx"));
     for (const QString& bad : {broken, missing}) {
