@@ -51,18 +51,6 @@ QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-css::uno::Sequence<css::beans::PropertyValue>
-properties(std::initializer_list<css::beans::PropertyValue> list) {
-    return css::uno::Sequence<css::beans::PropertyValue>(list.begin(), sal_Int32(list.size()));
-}
-
 void requireArguments(const Arguments& args, qsizetype count) {
     if (args.size() != count)
         throw ServerError(QStringLiteral("Falsche Anzahl an Argumenten"), badParamCount);

@@ -67,4 +67,17 @@ inline QString toQ(const OUString& s) {
     return QString(reinterpret_cast<const QChar*>(s.getStr()), qsizetype(s.getLength()));
 }
 
+// A named argument of a UNO call.
+inline css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue p;
+    p.Name = OUString::createFromAscii(name);
+    p.Value = value;
+    return p;
+}
+
+inline css::uno::Sequence<css::beans::PropertyValue>
+properties(std::initializer_list<css::beans::PropertyValue> list) {
+    return css::uno::Sequence<css::beans::PropertyValue>(list.begin(), sal_Int32(list.size()));
+}
+
 } // namespace office

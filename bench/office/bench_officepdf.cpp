@@ -34,13 +34,6 @@ double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
 // The office's own load and export of each file, straight over UNO on this thread.
 double directUno(const QStringList& sources, const QString& outDir) {
     OfficeProcess process(

@@ -31,18 +31,6 @@ template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
 
-css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-css::uno::Sequence<css::beans::PropertyValue>
-properties(std::initializer_list<css::beans::PropertyValue> list) {
-    return css::uno::Sequence<css::beans::PropertyValue>(list.begin(), sal_Int32(list.size()));
-}
-
 OUString urlOf(const QString& path) {
     return toOU(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
