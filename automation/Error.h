@@ -6,6 +6,10 @@
 
 namespace automation {
 
+// E_FAIL and E_UNEXPECTED, for failures that carry no code of their own.
+constexpr quint32 unspecifiedFailure = 0x80004005;
+constexpr quint32 unexpectedFailure = 0x8000FFFF;
+
 // A failed automation call as the caller sees it: the text is what the error report shows.
 class Error : public std::runtime_error {
 public:
@@ -21,7 +25,7 @@ private:
 // What a server throws from a member: its own description (may be empty) and an error code.
 class ServerError : public std::runtime_error {
 public:
-    ServerError(const QString& description, quint32 code = 0x80004005)
+    ServerError(const QString& description, quint32 code = unspecifiedFailure)
         : std::runtime_error(description.toStdString())
         , m_description(description)
         , m_code(code) {}

@@ -22,9 +22,15 @@ Variant Registry::createObject(const QString& progId) const {
         object = (*it)();
     } catch (const ServerError& e) {
         throw Error(serverErrorText(e.description(), e.code()));
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(serverErrorText(QString::fromUtf8(e.what()), unspecifiedFailure));
+    } catch (...) {
+        throw Error(serverErrorText(QString(), unexpectedFailure));
     }
     if (!object)
-        throw Error(serverErrorText(QString(), 0x80004005));
+        throw Error(serverErrorText(QString(), unspecifiedFailure));
     return Variant::fromDispatch(std::move(object));
 }
 

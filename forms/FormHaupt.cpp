@@ -131,7 +131,7 @@ void TfrmHaupt::FormCreate() {
     DateiListe = new QStringList;
     try {
         FWordSrv = m_services.objects.createObject(word::ProgId);
-    } catch (const std::exception&) {
+    } catch (...) {
         FWordSrv = automation::Variant();
         throw std::runtime_error(StartFailed.toStdString());
     }

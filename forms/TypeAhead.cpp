@@ -18,3 +18,7 @@ const QString& TypeAhead::backspace(qint64 nowMs) {
     m_text.chop(1);
     return m_text;
 }
+
+void TypeAhead::touch(qint64 nowMs) {
+    age(nowMs);
+}

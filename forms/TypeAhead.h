@@ -12,6 +12,9 @@ public:
     const QString& type(QChar c, qint64 nowMs);
     // The search text after Backspace at time nowMs.
     const QString& backspace(qint64 nowMs);
+    // Any other key that reached the list at time nowMs: it adds nothing but restarts the
+    // interval.
+    void touch(qint64 nowMs);
 
     const QString& text() const { return m_text; }
 

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ItemHeight = 13;
@@ -22,6 +24,8 @@ bool isNavigationKey(int key) {
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
     case Qt::Key_Home:
@@ -78,34 +82,60 @@ void TypeAheadListBox::search(const QString& text) {
     }
 }
 
+// The row a navigation key moves to from row, as a single-column list box moves.
+int TypeAheadListBox::navigationTarget(int key) {
+    const int last = count() - 1;
+    const int row = selectedRow() >= 0 ? selectedRow() : currentRow();
+    switch (key) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return row < 0 ? 0 : std::max(0, row - 1);
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return row < 0 ? 0 : std::min(last, row + 1);
+    default: {
+        // A page from the first entry when nothing is selected yet.
+        if (row < 0)
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        const QModelIndex to =
+            moveCursor(key == Qt::Key_PageUp ? MovePageUp : MovePageDown, Qt::NoModifier);
+        return to.isValid() ? to.row() : std::max(0, row);
+    }
+    }
+}
+
 void TypeAheadListBox::keyPressEvent(QKeyEvent* event) {
+    const qint64 now = m_clock.msecs();
     const auto mods =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Backspace && mods == Qt::NoModifier) {
-        search(m_typeAhead.backspace(m_clock.msecs()));
+        search(m_typeAhead.backspace(now));
         return;
     }
     const QString text = event->text();
     if (mods == Qt::NoModifier && !text.isEmpty() && text.front().isPrint()) {
         for (const QChar c : text)
-            m_typeAhead.type(c, m_clock.msecs());
+            m_typeAhead.type(c, now);
         search(m_typeAhead.text());
         return;
     }
-    if (isNavigationKey(event->key()) && mods == Qt::NoModifier) {
-        // Home and End go to the ends also when nothing is current yet.
-        if (event->key() == Qt::Key_Home && count() > 0)
-            setCurrentRow(0);
-        else if (event->key() == Qt::Key_End && count() > 0)
-            setCurrentRow(count() - 1);
-        else
-            QListWidget::keyPressEvent(event);
+    // Every other key in the list still counts for the type-ahead interval.
+    m_typeAhead.touch(now);
+    if (isNavigationKey(event->key()) && !(mods & (Qt::AltModifier | Qt::MetaModifier))) {
+        // Ctrl changes nothing: a single-selection list box has no focus apart from the selection.
         if (count() > 0) {
-            selectRow(currentRow() < 0 ? 0 : currentRow());
+            selectRow(navigationTarget(event->key()));
             emit userClicked();
         }
         return;
     }
+    // Ctrl+Space would deselect; a single-selection list box never loses its selection by key.
+    if (event->key() == Qt::Key_Space)
+        return;
     QListWidget::keyPressEvent(event);
 }
 

@@ -32,6 +32,7 @@ protected:
 
 private:
     void search(const QString& text);
+    int navigationTarget(int key);
     void selectRow(int row);
 
     framework::Clock& m_clock;

@@ -60,8 +60,9 @@ void QtDialogs::error(QWidget* owner, const QString& caption, const QString& tex
 
 Answer QtDialogs::confirm(QWidget* owner, const QString& caption, const QString& text) {
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, owner);
-    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    // One role for both, so that no desktop's button order can put "&Nein" first.
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::ActionRole);
     box.setDefaultButton(yes);
     // Qt would make "&Nein" the escape button; Escape and the close box must not answer "Nein".
     QPushButton* closed = box.addButton(QStringLiteral("closed"), QMessageBox::RejectRole);

@@ -281,14 +281,60 @@ private slots:
         }
     }
 
-    void arrowKeysRaiseClick() {
+    // Navigation keys select and raise the click; Ctrl changes nothing, nothing deselects.
+    void navigationKeys_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("modifiers");
+        QTest::addColumn<int>("row");
+        QTest::newRow("End from nothing") << QList<int>{Qt::Key_End} << QList<int>{0} << 2;
+        QTest::newRow("Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << QList<int>{0, 0} << 0;
+        QTest::newRow("Down from nothing") << QList<int>{Qt::Key_Down} << QList<int>{0} << 0;
+        QTest::newRow("Down Down Up")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << QList<int>{0, 0, 0} << 0;
+        QTest::newRow("Right and Left move like Down and Up")
+            << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}
+            << QList<int>{0, 0, 0, 0} << 1;
+        QTest::newRow("Down stops at the end")
+            << QList<int>{Qt::Key_End, Qt::Key_Down} << QList<int>{0, 0} << 2;
+        QTest::newRow("Ctrl+Down selects") << QList<int>{Qt::Key_Down, Qt::Key_Down}
+                                           << QList<int>{0, int(Qt::ControlModifier)} << 1;
+        QTest::newRow("Ctrl+Space keeps the selection")
+            << QList<int>{Qt::Key_Down, Qt::Key_Space} << QList<int>{0, int(Qt::ControlModifier)}
+            << 0;
+        QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << QList<int>{0} << 2;
+    }
+    void navigationKeys() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, modifiers);
+        QFETCH(int, row);
         TestWindow t;
         showAndActivate(t);
-        t.window->AddFile("/a/x.doc");
-        t.window->AddFile("/a/y.doc");
-        QTest::keyClick(t.window->ListBoxDatei, Qt::Key_End);
-        QCOMPARE(t.window->ListBoxDatei->selectedRow(), 1);
+        for (const char* p : {"/a/x.doc", "/a/y.doc", "/a/z.doc"})
+            t.window->AddFile(p);
+        auto* list = t.window->ListBoxDatei;
+        QSignalSpy spy(list, &TypeAheadListBox::userClicked);
+        for (int i = 0; i < keys.size(); ++i)
+            QTest::keyClick(list, Qt::Key(keys[i]), Qt::KeyboardModifiers(modifiers[i]));
+        QCOMPARE(list->selectedRow(), row);
         QVERIFY(t.window->BtDateiWeg->isEnabled());
+        QVERIFY(spy.count() >= 1);
+    }
+
+    // The interval counts from the previous key of any kind in the list.
+    void typeAheadIntervalCountsEveryKey() {
+        TestWindow t;
+        showAndActivate(t);
+        for (const char* p : {"/a/Angebot", "/a/brief", "/a/Abrechnung"})
+            t.window->AddFile(p);
+        auto* list = t.window->ListBoxDatei;
+        typeText(list, "a");
+        QCOMPARE(list->selectedRow(), 0);
+        t.clock.advance(400);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedRow(), 1);
+        t.clock.advance(300);
+        typeText(list, "b");
+        QCOMPARE(list->selectedRow(), 2);
     }
 
     void keyboard() {

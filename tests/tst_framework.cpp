@@ -176,6 +176,34 @@ private slots:
         QCOMPARE(target.toString(), QStringLiteral("b"));
     }
 
+    // Whatever a server throws reaches the caller as an automation error with a text.
+    void foreignExceptions() {
+        class Foreign final : public automation::Dispatch {
+        public:
+            int memberId(const QString& name) override { return name == u"Std" ? 0 : 1; }
+            automation::Variant invokeMember(int id, unsigned, automation::Arguments&) override {
+                if (id == 0)
+                    throw std::runtime_error("Verbindung getrennt.");
+                throw 42;
+            }
+        };
+        const auto object = automation::Variant::fromDispatch(std::make_shared<Foreign>());
+        const auto text = [&](const QString& member) {
+            try {
+                object.invoke(member, automation::Method);
+            } catch (const automation::Error& e) {
+                return e.text();
+            }
+            return QString();
+        };
+        QCOMPARE(text("Std"), QStringLiteral("Verbindung getrennt"));
+        QCOMPARE(text("Other"), QStringLiteral("OLE-Fehler 8000ffff"));
+
+        automation::Registry registry;
+        registry.add("a", []() -> automation::DispatchPtr { throw 7; });
+        QVERIFY_THROWS_EXCEPTION(automation::Error, registry.createObject("a"));
+    }
+
     void registry() {
         automation::Registry registry;
         QVERIFY_THROWS_EXCEPTION(automation::Error, registry.createObject("word.application"));

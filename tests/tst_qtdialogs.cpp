@@ -57,7 +57,9 @@ private slots:
         QCOMPARE(caption, QStringLiteral("Kolvent"));
         QCOMPARE(text, QStringLiteral("Ungültige Variantenoperation."));
         QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, QStringList{"OK"});
+        // Some desktops give the button a mnemonic of its own.
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(QString(buttons[0]).remove(u'&'), QStringLiteral("OK"));
     }
 
     void confirmAnswers_data() {
@@ -81,6 +83,17 @@ private slots:
         whenModal([&](QMessageBox* box) {
             buttons = visibleButtonTexts(box);
             icon = box->icon();
+            // "&Ja" stands left of "&Nein", whatever order the desktop prefers.
+            QAbstractButton* yes = nullptr;
+            QAbstractButton* no = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == u"&Ja")
+                    yes = b;
+                else if (b->text() == u"&Nein")
+                    no = b;
+            }
+            QVERIFY(yes && no);
+            QVERIFY(yes->mapTo(box, QPoint()).x() < no->mapTo(box, QPoint()).x());
             QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         });
         QCOMPARE(int(dialogs.confirm(nullptr, "Bestätigen", "Weitermachen?")), answer);
