@@ -10,14 +10,8 @@ Variant Dispatch::invoke(const QString& member, unsigned kind, Arguments& args) 
         throw Error(unknownMemberText(member));
     try {
         return invokeMember(id, kind, args);
-    } catch (const ServerError& e) {
-        throw Error(serverErrorText(e.description(), e.code()));
-    } catch (const Error&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(serverErrorText(QString::fromUtf8(e.what()), unspecifiedFailure));
     } catch (...) {
-        throw Error(serverErrorText(QString(), unexpectedFailure));
+        rethrowAsCallerError();
     }
 }
 

@@ -15,6 +15,20 @@ QString serverErrorText(const QString& description, quint32 code) {
     return QStringLiteral("OLE-Fehler %1").arg(code, 8, 16, QLatin1Char('0'));
 }
 
+void rethrowAsCallerError() {
+    try {
+        throw;
+    } catch (const ServerError& e) {
+        throw Error(serverErrorText(e.description(), e.code()));
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(serverErrorText(QString::fromUtf8(e.what()), unspecifiedFailure));
+    } catch (...) {
+        throw Error(serverErrorText(QString(), unexpectedFailure));
+    }
+}
+
 QString unknownMemberText(const QString& member) {
     return QStringLiteral("Die Methode '%1' wird vom Automatisierungsobjekt nicht unterstützt")
         .arg(member);

@@ -41,6 +41,9 @@ private:
 // and dots, or "OLE-Fehler %.8x" when nothing is left of it.
 QString serverErrorText(const QString& description, quint32 code);
 
+// Inside a catch block: throws what the server threw as the caller's Error.
+[[noreturn]] void rethrowAsCallerError();
+
 QString unknownMemberText(const QString& member);
 
 QString invalidVariantOperationText();

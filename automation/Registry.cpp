@@ -20,14 +20,8 @@ Variant Registry::createObject(const QString& progId) const {
     DispatchPtr object;
     try {
         object = (*it)();
-    } catch (const ServerError& e) {
-        throw Error(serverErrorText(e.description(), e.code()));
-    } catch (const Error&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(serverErrorText(QString::fromUtf8(e.what()), unspecifiedFailure));
     } catch (...) {
-        throw Error(serverErrorText(QString(), unexpectedFailure));
+        rethrowAsCallerError();
     }
     if (!object)
         throw Error(serverErrorText(QString(), unspecifiedFailure));
