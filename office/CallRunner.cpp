@@ -55,11 +55,4 @@ std::future<void> CallRunner::post(std::function<void()> task) {
     return result;
 }
 
-Outcome waitFor(std::future<void>& call, std::chrono::steady_clock::time_point deadline) {
-    if (call.wait_until(deadline) != std::future_status::ready)
-        return Outcome::TimedOut;
-    call.get();
-    return Outcome::Done;
-}
-
 } // namespace office

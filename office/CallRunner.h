@@ -7,8 +7,8 @@
 
 namespace office {
 
-// A worker thread for the calls into the office. The caller waits for each call with a time
-// limit, so a hung office cannot block it; a worker stuck in such a call is abandoned.
+// A worker thread for the calls into the office. The caller waits for each call under its own
+// supervision, so a hung office cannot block it; a worker stuck in such a call is abandoned.
 class CallRunner {
 public:
     CallRunner();
@@ -25,10 +25,5 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
-
-enum class Outcome { Done, TimedOut };
-
-// Waits for a posted call; rethrows what the call threw.
-Outcome waitFor(std::future<void>& call, std::chrono::steady_clock::time_point deadline);
 
 } // namespace office

@@ -399,6 +399,12 @@ void OfficeProcess::kill() {
     }
 }
 
+void OfficeProcess::signalKill() {
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        ::kill(-m_pid, SIGKILL);
+}
+
 QString OfficeProcess::logTail() const {
     QFile log(m_folder + QStringLiteral("/soffice.log"));
     if (!log.open(QIODevice::ReadOnly))

@@ -47,6 +47,9 @@ public:
     bool waitForExit(std::chrono::milliseconds limit);
     // SIGKILL to the whole process group, then reaps.
     void kill();
+    // SIGKILL to the whole process group without waiting for it: safe from any thread, also
+    // from within a call the office makes to us.
+    void signalKill();
 
     // The end of the office's own output, for messages about a failed start.
     QString logTail() const;

@@ -1,156 +1,220 @@
 #include "office/Session.h"
 
 #include "automation/Error.h"
+#include "office/AbortHandler.h"
+#include "office/Components.h"
+#include "office/Document.h"
+#include "office/Failure.h"
 
-#include <QLocale>
-
-#include <thread>
+#include <QDir>
+#include <QFileInfo>
 
 namespace office {
 
+using automation::DispatchPtr;
 using automation::ServerError;
-using Clock = std::chrono::steady_clock;
+template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
 
-QString programDirOf(const Options& options) {
-    return options.programDir.isEmpty() ? QStringLiteral(KOLVENT_LO_PROGRAM_DIR)
-                                        : options.programDir;
-}
-
-const QString diedText = QStringLiteral("LibreOffice wurde unerwartet beendet");
+// Gentle end of the office before it is killed.
+constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(10);
 
 } // namespace
 
-QString secondsText(std::chrono::milliseconds limit) {
-    return QLocale(QLocale::German).toString(double(limit.count()) / 1000.0, 'g', 4);
+Session::Session(const Options& options)
+    : m_options(options)
+    , m_display(!qEnvironmentVariableIsEmpty("DISPLAY") ||
+                !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    m_office = std::make_shared<Office>(m_options, wantDisplay());
 }
 
-Office::Office(const Options& options, bool display)
-    : m_limit(options.callLimit)
-    , m_link(std::make_shared<Link>()) {
-    const QString programDir = programDirOf(options);
-    if (!officeInstalled(programDir)) {
-        throw ServerError(
-            QStringLiteral("LibreOffice kann nicht gestartet werden: „%1/soffice.bin“ "
-                           "fehlt oder ist nicht ausführbar")
-                .arg(programDir));
+bool Session::wantDisplay() const {
+    // An office on the screen may put up questions and warnings of its own, which no
+    // interaction handler sees; a headless one cannot show anything. So the office gets the
+    // screen only once the documents are to be shown.
+    return m_display && m_visible;
+}
+
+Session::~Session() {
+    if (m_office)
+        quit();
+}
+
+std::shared_ptr<Office> Session::office(const QString& failure) {
+    if (m_quit)
+        throw ServerError(failure + QStringLiteral(": LibreOffice wurde bereits beendet"));
+    if (m_office && !m_office->dead() && m_office->display() != wantDisplay() && m_open.empty()) {
+        // No document of the caller lives in it: one of the other kind takes its place.
+        auto old = std::move(m_office);
+        old->shutdown(quitLimit);
     }
-    auto process = std::make_shared<OfficeProcess>(
-        OfficeProcess::Settings{programDir, display, options.environment});
-    m_runner = std::make_unique<CallRunner>();
-    const auto deadline = Clock::now() + m_limit;
-    std::weak_ptr<Link> weakLink = m_link;
-    m_runner->post([link = m_link, process, deadline, weakLink] {
+    if (!m_office || m_office->dead()) {
+        m_office.reset();
+        m_open.clear();
+        m_active.reset();
+        m_activeState.reset();
         try {
-            link->connection = std::make_unique<Connection>(*process, deadline, [weakLink] {
-                if (auto l = weakLink.lock())
-                    l->bridgeGone = true;
-            });
-            link->connected = true;
+            m_office = std::make_shared<Office>(m_options, wantDisplay());
         } catch (const ServerError& e) {
-            link->startError = e.description();
-        } catch (const css::uno::Exception& e) {
-            link->startError =
-                QStringLiteral("LibreOffice kann nicht gestartet werden: %1").arg(toQ(e.Message));
+            throw ServerError(failure + QStringLiteral(": ") + e.description());
         }
-    });
-    m_process = std::move(process);
-}
-
-Office::~Office() {
-    kill();
-    m_runner->post([link = m_link] { link->connection.reset(); });
-    m_runner.reset();
-}
-
-void Office::kill() {
-    m_dead = true;
-    if (m_process)
-        m_process->kill();
-}
-
-void Office::run(const QString& failure, std::function<void(Connection&)> task,
-                 std::chrono::milliseconds limit) {
-    auto fail = [&](const QString& reason) {
-        return ServerError(failure + QStringLiteral(": ") + reason);
-    };
-    if (m_dead)
-        throw fail(diedText);
-    auto call = m_runner->post([link = m_link, task = std::move(task)] {
-        if (!link->connection)
-            throw ServerError(link->startError);
-        task(*link->connection);
-    });
-    // The bridge may report a dead office a moment before the process can be reaped.
-    auto officeGone = [&] {
-        const auto until = Clock::now() + std::chrono::milliseconds(500);
-        for (;;) {
-            if (m_link->bridgeGone || !m_process->running())
-                return true;
-            if (Clock::now() >= until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
-    Outcome outcome;
-    try {
-        outcome = waitFor(call, Clock::now() + limit);
-    } catch (const ServerError& e) {
-        if (!m_link->connected) {
-            kill();
-            throw fail(e.description());
-        }
-        throw;
-    } catch (const css::lang::DisposedException&) {
-        if (officeGone()) {
-            kill();
-            throw fail(diedText);
-        }
-        throw fail(QStringLiteral("Das Dokument ist in LibreOffice nicht mehr geöffnet"));
-    } catch (const css::uno::RuntimeException& e) {
-        if (officeGone()) {
-            kill();
-            throw fail(diedText);
-        }
-        throw fail(toQ(e.Message));
-    } catch (const css::uno::Exception& e) {
-        throw fail(toQ(e.Message));
     }
-    if (outcome == Outcome::TimedOut) {
-        const bool connected = m_link->connected;
-        kill();
-        if (!connected) {
-            throw fail(QStringLiteral("LibreOffice kann nicht gestartet werden (keine Verbindung "
-                                      "nach %1 s)")
-                           .arg(secondsText(limit)));
-        }
-        throw fail(QStringLiteral("LibreOffice antwortet nicht (keine Antwort nach %1 s) und wurde "
-                                  "beendet")
-                       .arg(secondsText(limit)));
-    }
+    return m_office;
 }
 
-void Office::release(std::function<void()> drop) {
-    if (m_runner)
-        m_runner->post(std::move(drop));
-}
-
-void Office::shutdown(std::chrono::milliseconds limit) {
-    if (m_dead)
+void Session::quit() {
+    m_quit = true;
+    m_active.reset();
+    m_activeState.reset();
+    if (!m_office)
         return;
-    try {
-        run(
-            QString(), [](Connection& c) { c.desktop()->terminate(); }, limit);
-    } catch (const ServerError&) {
-        // Whatever remains is killed below.
+    auto office = std::move(m_office);
+    auto open = std::move(m_open);
+    if (!office->dead() && !open.empty()) {
+        // Closing them first keeps the office from asking about any of them on terminate.
+        try {
+            office->run(
+                Call{QStringLiteral("LibreOffice kann nicht beendet werden"), {}, quitLimit},
+                [open](Connection&) {
+                    for (const auto& document : open) {
+                        try {
+                            closeComponent(document->component);
+                        } catch (const css::uno::Exception&) {
+                        }
+                        document->component.clear();
+                        document->frame.clear();
+                    }
+                });
+        } catch (const ServerError&) {
+        }
     }
-    if (!m_dead) {
-        auto drop = m_runner->post([link = m_link] { link->connection.reset(); });
-        drop.wait_for(limit);
-        m_process->waitForExit(std::min(limit, std::chrono::milliseconds(3000)));
+    office->shutdown(quitLimit);
+}
+
+void Session::setVisible(bool visible) {
+    m_visible = visible;
+    if (!m_display || m_quit)
+        return;
+    if (m_open.empty()) {
+        // Starts the office of the new kind now, so the first document need not wait for it.
+        office(QStringLiteral("LibreOffice kann nicht angezeigt werden"));
+        return;
     }
-    kill();
+    if (!m_office || m_office->dead() || !m_office->display())
+        return;
+    m_office->run(QStringLiteral("LibreOffice kann nicht angezeigt werden"),
+                  [open = m_open, visible](Connection&) {
+                      for (const auto& document : open) {
+                          if (document->component.is())
+                              showFrame(document->component, visible);
+                      }
+                  });
+}
+
+void Session::forget(const std::shared_ptr<DocumentState>& document) {
+    std::erase(m_open, document);
+    if (m_activeState == document) {
+        m_active.reset();
+        m_activeState.reset();
+    }
+}
+
+DispatchPtr Session::open(const QString& given) {
+    const QString path = QFileInfo(given).absoluteFilePath();
+    const QString failure =
+        QStringLiteral("Das Dokument %1 kann nicht geöffnet werden").arg(quoted(path));
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        throw ServerError(
+            failure +
+            (info.dir().exists()
+                 ? QStringLiteral(": Datei nicht gefunden")
+                 : QStringLiteral(": Ordner %1 nicht gefunden").arg(quoted(info.path()))));
+    }
+    if (info.isDir())
+        throw ServerError(failure + QStringLiteral(": Das ist ein Ordner, kein Dokument"));
+    if (!info.isReadable())
+        throw ServerError(failure + QStringLiteral(": Keine Leseberechtigung"));
+    // The office would open it as a new, empty document of the suffix's type.
+    if (info.size() == 0)
+        throw ServerError(failure + QStringLiteral(": Die Datei ist leer"));
+
+    auto office = this->office(failure);
+    auto state = std::make_shared<DocumentState>();
+    state->path = path;
+    // Where the office asks about the file with a window of its own, it found it damaged.
+    const Call call{failure,
+                    QStringLiteral("Die Datei ist beschädigt oder unvollständig (LibreOffice "
+                                   "wollte fragen, ob es sie trotzdem laden soll)"),
+                    {}};
+    office->run(call, [state, failure, url = fileUrl(path),
+                       hidden = !m_visible || !office->display()](Connection& c) {
+        auto fail = [&](const QString& reason) {
+            return ServerError(failure + QStringLiteral(": ") + reason);
+        };
+        rtl::Reference<AbortHandler> handler(new AbortHandler);
+        const Ref<css::task::XInteractionHandler> interaction(handler.get());
+        const auto arguments = properties({
+            property("Hidden", css::uno::Any(hidden)),
+            property("ReadOnly", css::uno::Any(true)),
+            property("MacroExecutionMode",
+                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+            property("InteractionHandler", css::uno::Any(interaction)),
+        });
+        const QString encrypted = QStringLiteral("Das Dokument ist kennwortgeschützt");
+        const QString unreadable = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+        Ref<css::lang::XComponent> component;
+        try {
+            component = Ref<css::frame::XComponentLoader>(c.desktop(), css::uno::UNO_QUERY_THROW)
+                            ->loadComponentFromURL(url, OUString("_blank"), 0, arguments);
+        } catch (const css::lang::IllegalArgumentException&) {
+            throw fail(handler->passwordRequested()
+                           ? encrypted
+                           : QStringLiteral("Das Dateiformat wird nicht erkannt"));
+        } catch (const css::io::IOException&) {
+            // The office's text names its own source files; what the user needs to know is
+            // whether the file is still there and readable, and that is checked below.
+            throw fail(handler->passwordRequested() ? encrypted : unreadable);
+        }
+        if (!component.is()) {
+            throw fail(handler->passwordRequested()
+                           ? encrypted
+                           : QStringLiteral("Die Datei ist beschädigt oder kein Dokument, das "
+                                            "LibreOffice lesen kann"));
+        }
+        // Anything else loads as well, but is not a document to print or convert: a file the
+        // office reads only as plain text (garbage, say) or one it opens in another program.
+        Ref<css::lang::XServiceInfo> info(component, css::uno::UNO_QUERY);
+        OUString filter;
+        if (Ref<css::frame::XModel> model{component, css::uno::UNO_QUERY}; model.is()) {
+            for (const auto& a : model->getArgs()) {
+                if (a.Name == "FilterName")
+                    a.Value >>= filter;
+            }
+        }
+        const bool text =
+            info.is() && info->supportsService(OUString("com.sun.star.text.TextDocument"));
+        if (!text || filter.startsWith("Text")) {
+            closeComponent(component);
+            throw fail(text ? QStringLiteral("Die Datei ist kein Word-Dokument (LibreOffice liest "
+                                             "sie nur als reinen Text)")
+                            : QStringLiteral("Die Datei ist kein Textdokument"));
+        }
+        state->component = component;
+        state->frame = frameOf(component);
+    });
+    m_open.push_back(state);
+    m_active = std::make_shared<Document>(weak_from_this(), office, state);
+    m_activeState = state;
+    return m_active;
+}
+
+DispatchPtr Session::activeDocument() {
+    if (!m_active)
+        throw ServerError(QStringLiteral("Es ist kein Dokument geöffnet"));
+    return m_active;
 }
 
 } // namespace office

@@ -1,63 +1,53 @@
 #pragma once
 
-#include "office/CallRunner.h"
-#include "office/Connection.h"
-#include "office/OfficeProcess.h"
+#include "automation/Dispatch.h"
+#include "office/Office.h"
 #include "office/OfficeServer.h"
 
-#include <QString>
-
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace office {
 
-// What the worker thread shares with the calls it runs. Tasks hold it by shared_ptr so that a
-// task still running after its caller gave up never touches freed memory.
-struct Link {
-    std::unique_ptr<Connection> connection; // set and cleared on the worker thread
-    QString startError;                     // why the connection failed
-    std::atomic<bool> connected = false;
-    std::atomic<bool> bridgeGone = false;
+// A document opened in the office; dead once its office is.
+struct DocumentState {
+    QString path;
+    // Touched on the worker thread only.
+    css::uno::Reference<css::lang::XComponent> component;
+    css::uno::Reference<css::frame::XFrame> frame; // what it is shown in, found at loading
 };
 
-// One started office: its process, its worker thread and the bridge to it.
-class Office {
+// The word processor's session: the office it runs in, restarted when it died, and the
+// documents open in it.
+class Session : public std::enable_shared_from_this<Session> {
 public:
-    Office(const Options& options, bool display);
-    // Ends the office at once (SIGKILL); shutdown() first for a regular end.
-    ~Office();
+    explicit Session(const Options& options);
+    ~Session();
 
-    // Runs task on the worker thread within limit. A limit exceeded or an office that died makes
-    // this office dead (killed) and throws ServerError "<failure>: <reason>"; ServerErrors of
-    // the task pass unchanged, other office errors get the failure text in front.
-    void run(const QString& failure, std::function<void(Connection&)> task,
-             std::chrono::milliseconds limit);
-    void run(const QString& failure, std::function<void(Connection&)> task) {
-        run(failure, std::move(task), m_limit);
-    }
+    // The running office, started afresh when the last one died; throws "<failure>: <reason>".
+    std::shared_ptr<Office> office(const QString& failure);
 
-    // Hands the release of office references to the worker thread.
-    void release(std::function<void()> drop);
+    bool visible() const { return m_visible; }
+    void setVisible(bool visible);
 
-    bool dead() const { return m_dead; }
-    // Terminates the office, waits briefly for it to end, then kills what is left.
-    void shutdown(std::chrono::milliseconds limit);
+    automation::DispatchPtr open(const QString& path);
+    automation::DispatchPtr activeDocument();
+    void forget(const std::shared_ptr<DocumentState>& document);
 
-    std::chrono::milliseconds limit() const { return m_limit; }
+    void quit();
 
 private:
-    void kill();
+    bool wantDisplay() const;
 
-    std::chrono::milliseconds m_limit;
-    std::shared_ptr<OfficeProcess> m_process;
-    std::shared_ptr<Link> m_link;
-    std::unique_ptr<CallRunner> m_runner;
-    std::atomic<bool> m_dead = false;
+    Options m_options;
+    bool m_display;
+    bool m_visible = false;
+    bool m_quit = false;
+    std::shared_ptr<Office> m_office;
+    std::vector<std::shared_ptr<DocumentState>> m_open;
+    // Held here: the caller asks for the document only after dropping what Open returned.
+    automation::DispatchPtr m_active;
+    std::shared_ptr<DocumentState> m_activeState;
 };
-
-QString secondsText(std::chrono::milliseconds limit);
 
 } // namespace office

@@ -10,7 +10,7 @@
 #include "office/Connection.h"
 #include "office/OfficeProcess.h"
 #include "office/OfficeServer.h"
-#include "office/Session.h"
+#include "office/Office.h"
 #include "word/Word.h"
 
 #include <QApplication>

@@ -218,12 +218,8 @@ QStringList sessionFolders() {
     return ours;
 }
 
-automation::Variant createWord(std::chrono::milliseconds limit,
-                               const QHash<QString, QString>& environment) {
+automation::Variant createWord(const office::Options& options) {
     automation::Registry registry;
-    office::Options options;
-    options.callLimit = limit;
-    options.environment = environment;
     office::registerServer(registry, options);
     return registry.createObject(QStringLiteral("word.application"));
 }

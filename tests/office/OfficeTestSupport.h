@@ -2,6 +2,7 @@
 
 #include "automation/Registry.h"
 #include "automation/Variant.h"
+#include "office/OfficeServer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -63,9 +64,14 @@ QStringList lockFiles(const QString& folder);
 // Session folders of this process, and of dead ones, in the temp folder.
 QStringList sessionFolders();
 
-// The server as the program creates it, with a call limit of its own.
-automation::Variant createWord(std::chrono::milliseconds limit = std::chrono::seconds(60),
-                               const QHash<QString, QString>& environment = {});
+// The server as the program creates it, with options of its own.
+automation::Variant createWord(const office::Options& options = {});
+// Options with a stall window of their own.
+inline office::Options withStallWindow(std::chrono::milliseconds window) {
+    office::Options options;
+    options.stallWindow = window;
+    return options;
+}
 
 // Makes folder unwritable even for root (chattr +i) where the system allows it; false when it
 // cannot. undoReadOnly restores it.

@@ -91,9 +91,10 @@ void OfficePrintTest::printReachesDefaultPrinter() {
 
 void OfficePrintTest::noPrinterFailsTheCall() {
     // An office that cannot reach any print server has no printer at all.
-    Variant word = createWord(
-        office::defaultCallLimit,
-        {{QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("kein-cups.sock"))}});
+    office::Options options;
+    options.environment = {
+        {QStringLiteral("CUPS_SERVER"), m_dir.filePath(QStringLiteral("kein-cups.sock"))}};
+    Variant word = createWord(options);
     try {
         printDocument(word, m_source);
         QFAIL("printed without a printer");

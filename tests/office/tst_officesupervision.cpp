@@ -57,6 +57,7 @@ private slots:
     void killedOfficeIsReplaced();
     void hungOfficeFailsTheCall_data();
     void hungOfficeFailsTheCall();
+    void busyOfficeIsNotHung();
     void officeEndsWithProgram_data();
     void officeEndsWithProgram();
     void usersOwnOfficeUntouched();
@@ -155,7 +156,8 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
         f.write(older);
     }
 
-    Variant word = createWord(std::chrono::seconds(3));
+    const auto stallWindow = std::chrono::seconds(2);
+    Variant word = createWord(withStallWindow(stallWindow));
     const Variant documents = word::documents(word);
     word::open(documents, m_source);
     Variant document = word::activeDocument(word);
@@ -164,6 +166,8 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
     QCOMPARE(::kill(offices.first(), SIGSTOP), 0);
     auto resume = qScopeGuard([&] { ::kill(offices.first(), SIGCONT); });
 
+    QElapsedTimer waited;
+    waited.start();
     try {
         if (call == QLatin1String("Open")) {
             word::open(documents, m_source);
@@ -177,7 +181,11 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
     } catch (const automation::Error& e) {
         QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QStringLiteral("antwortet nicht")), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("2 s lang")), qPrintable(e.text()));
     }
+    // Found out once the office has been still for the window, not before and not much later.
+    QVERIFY2(waited.elapsed() >= 1800, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY2(waited.elapsed() < 2000 + 3000, qPrintable(QString::number(waited.elapsed())));
     // The hung office was ended, not left stopped.
     QVERIFY(waitForProcessGone(offices.first(), 5000));
     QCOMPARE(readAll(target), older);
@@ -186,6 +194,36 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
     exportPdf(word, m_source, target);
     QVERIFY(pdfText(target).contains(marker));
     word::quit(word, false);
+}
+
+void OfficeSupervisionTest::busyOfficeIsNotHung() {
+    // A document that keeps the office busy for several stall windows in one call: the office
+    // lays a document out while loading it, so the long call is Open.
+    const QString source = path(QStringLiteral("Quellen/Lang.docx"));
+    QString text;
+    // Few paragraphs, each about a page long: many pages to lay out.
+    const QString sentence = QStringLiteral("Ein langer Bericht füllt Seite um Seite mit Text. ");
+    for (int paragraph = 0; paragraph < 200; ++paragraph)
+        text += sentence.repeated(70) + QLatin1Char('\n');
+    text += marker;
+    DocumentMaker().writeText(source, text);
+    m_sources = folderState(path(QStringLiteral("Quellen")));
+
+    const auto stallWindow = std::chrono::seconds(1);
+    Variant word = createWord(withStallWindow(stallWindow));
+    QElapsedTimer opening;
+    opening.start();
+    word::open(word::documents(word), source);
+    const qint64 took = opening.elapsed();
+    const Variant document = word::activeDocument(word);
+    const QString target = path(QStringLiteral("Lang.pdf"));
+    QString out = target;
+    word::saveAs(document, out, word::wdFormatPDF);
+    word::close(document, false);
+    word::quit(word, false);
+    // Without this the fixture would prove nothing.
+    QVERIFY2(took > 3 * 1000, qPrintable(QStringLiteral("Open took only %1 ms").arg(took)));
+    QVERIFY(pdfText(target).contains(marker));
 }
 
 void OfficeSupervisionTest::officeEndsWithProgram_data() {
