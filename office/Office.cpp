@@ -4,6 +4,7 @@
 #include "office/Activity.h"
 #include "office/WindowGuard.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QScopeGuard>
@@ -78,14 +79,15 @@ Office::Office(const Options& options, bool display)
             });
             if (display) {
                 // Only during our calls: between them the user may work in a shown document.
-                WindowGuard::watch(link->connection->context(), [weakLink, weakProcess] {
-                    const auto l = weakLink.lock();
-                    if (!l || !l->inCall)
-                        return;
-                    l->windowOpened = true;
-                    if (const auto p = weakProcess.lock())
-                        p->signalKill();
-                });
+                link->windowWatch =
+                    WindowGuard::watch(link->connection->context(), [weakLink, weakProcess] {
+                        const auto l = weakLink.lock();
+                        if (!l || !l->inCall)
+                            return;
+                        l->windowOpened = true;
+                        if (const auto p = weakProcess.lock())
+                            p->signalKill();
+                    });
             }
             link->connected = true;
         } catch (const ServerError& e) {
@@ -101,7 +103,10 @@ Office::Office(const Options& options, bool display)
 
 Office::~Office() {
     kill();
-    m_runner->post([link = m_link] { link->connection.reset(); });
+    m_runner->post([link = m_link] {
+        link->windowWatch.clear();
+        link->connection.reset();
+    });
     m_runner.reset();
 }
 
@@ -116,6 +121,14 @@ void Office::supervise(const Call& call, std::future<void>& future) {
     const auto ceiling = call.ceiling.count() > 0 ? call.ceiling : m_ceiling;
     StallWatch watch(m_process->pid(), m_stallWindow);
     const bool keepAlive = !keepingAlive;
+    // Input held back during the wait is pending, but an event dispatcher that waits for news
+    // from the window system would not look at it before the next mouse move: tell it.
+    const auto wake = qScopeGuard([keepAlive] {
+        if (keepAlive) {
+            if (auto* dispatcher = QCoreApplication::eventDispatcher())
+                dispatcher->wakeUp();
+        }
+    });
     auto fail = [&](const QString& reason) {
         kill();
         return ServerError(call.failure + QStringLiteral(": ") + reason);
@@ -237,7 +250,10 @@ void Office::shutdown(std::chrono::milliseconds limit) {
         // Whatever remains is killed below.
     }
     if (!m_dead) {
-        auto drop = m_runner->post([link = m_link] { link->connection.reset(); });
+        auto drop = m_runner->post([link = m_link] {
+            link->windowWatch.clear();
+            link->connection.reset();
+        });
         drop.wait_for(limit);
         m_process->waitForExit(std::min(limit, std::chrono::milliseconds(3000)));
     }

@@ -16,8 +16,9 @@ namespace office {
 // What the worker thread shares with the calls it runs. Tasks hold it by shared_ptr so that a
 // task still running after its caller gave up never touches freed memory.
 struct Link {
-    std::unique_ptr<Connection> connection; // set and cleared on the worker thread
-    QString startError;                     // why the connection failed
+    std::unique_ptr<Connection> connection;                // set and cleared on the worker thread
+    css::uno::Reference<css::uno::XInterface> windowWatch; // likewise
+    QString startError;                                    // why the connection failed
     std::atomic<bool> connected = false;
     std::atomic<bool> bridgeGone = false;
     // The office opened a window of its own (a question, a warning) and was ended for it.

@@ -12,8 +12,8 @@ void WindowGuard::windowOpened(const css::lang::EventObject& event) {
         m_onWindow();
 }
 
-void WindowGuard::watch(const Ref<css::uno::XComponentContext>& context,
-                        std::function<void()> onWindow) {
+Ref<css::uno::XInterface> WindowGuard::watch(const Ref<css::uno::XComponentContext>& context,
+                                             std::function<void()> onWindow) {
     const Ref<css::awt::XExtendedToolkit> toolkit(css::awt::Toolkit::create(context),
                                                   css::uno::UNO_QUERY_THROW);
     // Marked deprecated in the office's API, yet the only place that reports every top-level
@@ -22,6 +22,7 @@ void WindowGuard::watch(const Ref<css::uno::XComponentContext>& context,
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     toolkit->addTopWindowListener(new WindowGuard(std::move(onWindow)));
 #pragma GCC diagnostic pop
+    return toolkit;
 }
 
 } // namespace office

@@ -25,9 +25,10 @@ public:
     void SAL_CALL windowDeactivated(const css::lang::EventObject&) override {}
     void SAL_CALL disposing(const css::lang::EventObject&) override {}
 
-    // Registers a guard with the office's toolkit.
-    static void watch(const css::uno::Reference<css::uno::XComponentContext>& context,
-                      std::function<void()> onWindow);
+    // Registers a guard with the office's toolkit; it watches while the returned toolkit lives.
+    static css::uno::Reference<css::uno::XInterface>
+    watch(const css::uno::Reference<css::uno::XComponentContext>& context,
+          std::function<void()> onWindow);
 
 private:
     std::function<void()> m_onWindow;
