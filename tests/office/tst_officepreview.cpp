@@ -7,6 +7,7 @@
 #include "word/Word.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ class OfficePreviewTest : public QObject {
 private slots:
     void initTestCase();
     void previewShownAndClosed();
+    void previewOnAndOffOnABusyMachine();
     void cleanupTestCase();
 
 private:
@@ -70,6 +72,43 @@ void OfficePreviewTest::previewShownAndClosed() {
     }
     // Preview calls on a closed document fail instead of acting on another one.
     QVERIFY_THROWS_EXCEPTION(automation::Error, word::printPreview(document));
+    word::quit(word, false);
+}
+
+void OfficePreviewTest::previewOnAndOffOnABusyMachine() {
+    // Two processes that keep both cores busy, as a compile or a virus scan would: the view
+    // switches take their time, and the moments in between get longer.
+    QList<QProcess*> busy;
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* p : busy) {
+            p->kill();
+            p->waitForFinished();
+            delete p;
+        }
+    });
+    for (int i = 0; i < 2; ++i) {
+        busy << new QProcess;
+        busy.last()->start(QStringLiteral("sh"),
+                           {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+        QVERIFY(busy.last()->waitForStarted());
+    }
+    Variant word = createWord();
+    word::setVisible(word, true);
+    for (int round = 1; round <= 25; ++round) {
+        // As a preview run does it: a document opened, previewed, left and closed each round.
+        word::open(word::documents(word), m_source);
+        const Variant document = word::activeDocument(word);
+        word::printPreview(document);
+        word::closePrintPreview(document);
+        if (round % 5 == 0) {
+            // And the same document switched to and fro a few times in a row.
+            for (int again = 0; again < 3; ++again) {
+                word::printPreview(document);
+                word::closePrintPreview(document);
+            }
+        }
+        word::close(document, false);
+    }
     word::quit(word, false);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,14 +179,34 @@ void OfficeServerTest::badDocumentFailsOpen() {
 
 void OfficeServerTest::failedExportKeepsOlderPdf_data() {
     QTest::addColumn<QString>("problem");
-    QTest::newRow("format other than PDF") << QStringLiteral("format");
-    QTest::newRow("read-only folder") << QStringLiteral("read-only");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("format other than PDF")
+        << QStringLiteral("format") << QStringLiteral("Dateiformat 16");
+    QTest::newRow("read-only folder") << QStringLiteral("read-only")
+                                      << QStringLiteral("Keine Schreibberechtigung für den Ordner");
+    QTest::newRow("folder gone") << QStringLiteral("gone") << QStringLiteral("existiert nicht");
+    QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("nicht genug Platz");
 }
 
 void OfficeServerTest::failedExportKeepsOlderPdf() {
     QFETCH(QString, problem);
+    QFETCH(QString, reason);
     const QString folder = path(QStringLiteral("Ausgabe %1").arg(problem));
     QVERIFY(QDir().mkpath(folder));
+    bool mounted = false;
+    if (problem == QLatin1String("full")) {
+        // A small file system of its own, filled up below.
+        mounted =
+            QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=256k"), QStringLiteral("tmpfs"), folder}) == 0;
+        if (!mounted)
+            QSKIP("this system does not let the test mount a small file system");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {folder});
+    });
     const QString source = folder + QStringLiteral("/Brief.docx");
     QVERIFY(QFile::copy(path(angebot), source));
     QString target = folder + QStringLiteral("/Brief.pdf");
@@ -194,21 +215,41 @@ void OfficeServerTest::failedExportKeepsOlderPdf() {
     qint32 format = word::wdFormatPDF;
     if (problem == QLatin1String("format"))
         format = 16;
-    else if (!makeReadOnly(folder))
+    else if (problem == QLatin1String("read-only") && !makeReadOnly(folder))
         QSKIP("this system cannot make a folder read-only for this user");
-    auto restore = qScopeGuard([&] { undoReadOnly(folder); });
+    auto restore = qScopeGuard([&] {
+        if (problem == QLatin1String("read-only"))
+            undoReadOnly(folder);
+    });
 
     const Variant document = open(source);
+    if (problem == QLatin1String("gone")) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (mounted) {
+        QFile filler(folder + QStringLiteral("/Füllung"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
     try {
         word::saveAs(document, target, format);
         QFAIL("SaveAs succeeded");
     } catch (const automation::Error& e) {
-        QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(source)), qPrintable(e.text()));
-        QVERIFY2(
-            e.text().contains(QStringLiteral("kann nicht als „%1“ gespeichert werden").arg(target)),
-            qPrintable(e.text()));
+        const QString text = e.text();
+        QVERIFY2(text.startsWith(QStringLiteral("Das Dokument „%1“ kann nicht als „%2“ gespeichert "
+                                                "werden: ")
+                                     .arg(source, target)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        // The office's internals are for its developers, not for the user.
+        for (const char* internal :
+             {"0x", ".cxx", "Error Area", "file:", "com.sun.star", "Sfx", "(Errno"})
+            QVERIFY2(!text.contains(QLatin1String(internal)), qPrintable(text));
     }
     word::close(document, false);
+    if (problem == QLatin1String("gone"))
+        return;
     QFile kept(target);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), older);
