@@ -62,10 +62,10 @@ css::uno::Reference<css::uno::XComponentContext> localContext() {
         try {
             context = new css::uno::Reference<css::uno::XComponentContext>(
                 cppu::defaultBootstrap_InitialComponentContext());
-        } catch (const css::uno::Exception& e) {
-            throw ServerError(
-                startFailure(QStringLiteral("Die UNO-Laufzeit lässt sich nicht einrichten (%1)")
-                                 .arg(toQ(e.Message))));
+        } catch (const css::uno::Exception&) {
+            throw ServerError(startFailure(
+                QStringLiteral("Die Laufzeitumgebung für die Verbindung zu LibreOffice lässt sich "
+                               "nicht einrichten")));
         }
     }
     return *context;

@@ -82,7 +82,7 @@ Office::Office(const Options& options, bool display)
                 link->windowWatch =
                     WindowGuard::watch(link->connection->context(), [weakLink, weakProcess] {
                         const auto l = weakLink.lock();
-                        if (!l || !l->inCall)
+                        if (!l || l->callsRunning == 0)
                             return;
                         l->windowOpened = true;
                         if (const auto p = weakProcess.lock())
@@ -178,8 +178,8 @@ void Office::run(const Call& call, std::function<void(Connection&)> task) {
             throw ServerError(link->startError);
         task(*link->connection);
     });
-    m_link->inCall = true;
-    const auto done = qScopeGuard([this] { m_link->inCall = false; });
+    ++m_link->callsRunning;
+    const auto done = qScopeGuard([this] { --m_link->callsRunning; });
     supervise(call, future);
 
     // The bridge may report a dead office a moment before the process can be reaped.

@@ -23,7 +23,7 @@ struct Link {
     std::atomic<bool> bridgeGone = false;
     // The office opened a window of its own (a question, a warning) and was ended for it.
     std::atomic<bool> windowOpened = false;
-    std::atomic<bool> inCall = false;
+    std::atomic<int> callsRunning = 0;
 };
 
 // How one call is supervised.

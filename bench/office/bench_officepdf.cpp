@@ -8,9 +8,9 @@
 #include "framework/Application.h"
 
 #include "office/Connection.h"
+#include "office/Office.h"
 #include "office/OfficeProcess.h"
 #include "office/OfficeServer.h"
-#include "office/Office.h"
 #include "word/Word.h"
 
 #include <QApplication>
@@ -175,12 +175,12 @@ int main(int argc, char** argv) {
                 window * 1000 / documentCount);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
-    std::printf("server overhead per document:       %.2f ms (goal <= 5)\n",
+    std::printf("server overhead per document:       %.2f ms (goal <= 2)\n",
                 (server - uno) * 1000 / documentCount);
     std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
-    std::printf("ratio server / convert-to:          %.2f (goal <= 0.75)\n", server / convertTime);
-    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.75)\n", window / convertTime);
-    std::printf("window run overhead per document:   %.2f ms (goal <= 5)\n",
+    std::printf("ratio server / convert-to:          %.2f (goal <= 0.5)\n", server / convertTime);
+    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.5)\n", window / convertTime);
+    std::printf("window run overhead per document:   %.2f ms (goal <= 2)\n",
                 (window - uno) * 1000 / documentCount);
     return 0;
 }
