@@ -122,7 +122,8 @@ StallWatch::StallWatch(pid_t group, std::chrono::milliseconds window)
 
 void StallWatch::restart(Clock::time_point now) {
     m_since = now;
-    m_nextSample = now;
+    // Most calls are over long before that: they cost no look at the process table at all.
+    m_nextSample = now + m_interval;
     m_known = false;
     m_stillFor = {};
 }

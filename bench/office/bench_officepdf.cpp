@@ -20,7 +20,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <vector>
 
 using automation::Variant;
 using namespace office;
@@ -29,19 +32,35 @@ template <class T> using Ref = css::uno::Reference<T>;
 namespace {
 
 constexpr int documentCount = 40;
+constexpr int rounds = 5;
 
 double seconds(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
 }
 
-// The office's own load and export of each file, straight over UNO on this thread.
-double directUno(const QStringList& sources, const QString& outDir) {
-    OfficeProcess process(
-        OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), false, {}});
-    Connection connection(process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
-                          nullptr);
-    Ref<css::frame::XComponentLoader> loader(connection.desktop(), css::uno::UNO_QUERY_THROW);
-    auto once = [&](const QString& source, const QString& target) {
+// The office's own load and export of each file, straight over UNO on this thread, in an office
+// of its own that stays up between rounds.
+class DirectUno {
+public:
+    explicit DirectUno(const QString& outDir)
+        : m_process(OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), false, {}})
+        , m_connection(m_process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                       nullptr)
+        , m_outDir(outDir) {}
+    ~DirectUno() { m_connection.desktop()->terminate(); }
+
+    double run(const QStringList& sources) {
+        once(sources.first(), m_outDir + QStringLiteral("/warm.pdf"));
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < sources.size(); ++i)
+            once(sources[i], m_outDir + QStringLiteral("/%1.pdf").arg(i));
+        return seconds(t);
+    }
+
+private:
+    void once(const QString& source, const QString& target) {
+        Ref<css::frame::XComponentLoader> loader(m_connection.desktop(), css::uno::UNO_QUERY_THROW);
         css::beans::PropertyValue load[] = {property("Hidden", css::uno::Any(true)),
                                             property("ReadOnly", css::uno::Any(true))};
         const auto document = loader->loadComponentFromURL(
@@ -53,15 +72,25 @@ double directUno(const QStringList& sources, const QString& outDir) {
             ->storeToURL(toOU(QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)),
                          css::uno::Sequence<css::beans::PropertyValue>(store, 1));
         Ref<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
-    };
-    once(sources.first(), outDir + QStringLiteral("/warm.pdf"));
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < sources.size(); ++i)
-        once(sources[i], outDir + QStringLiteral("/%1.pdf").arg(i));
-    const double elapsed = seconds(t);
-    connection.desktop()->terminate();
-    return elapsed;
+    }
+
+    OfficeProcess m_process;
+    Connection m_connection;
+    QString m_outDir;
+};
+
+// The processor time this process has used so far: what the program itself costs, whatever
+// else the machine is doing.
+double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -111,38 +140,42 @@ int main(int argc, char** argv) {
         office.shutdown(std::chrono::seconds(10));
     }
 
-    t.restart();
-    for (const QString& source : sources) {
-        word::open(word::documents(word), source);
-        const Variant document = word::activeDocument(word);
-        QString out = source.left(source.size() - 5) + QStringLiteral(".pdf");
-        word::saveAs(document, out, word::wdFormatPDF);
-        word::close(document, false);
-    }
-    const double server = seconds(t);
-    word::quit(word, false);
-    word = {};
-
-    // The same run from the main window, as the user starts it, on a warm session.
-    double window = 0;
-    {
-        TestWindow t([](automation::Registry& r) { office::registerServer(r); });
-        t.window->AddFile(sources.first());
-        t.click("btPDF");
-        t.window->btLoeschen->click();
-        for (const QString& source : sources)
-            t.window->AddFile(source);
-        QElapsedTimer w;
-        w.start();
-        t.click("btPDF");
-        window = seconds(w);
-        if (!t.dialogs.errors.isEmpty())
-            qFatal("the window run failed: %s", qPrintable(t.dialogs.errors.first().text));
-    }
-
+    // Rounds of the same three runs in turn, so that what else the machine does meets all of
+    // them alike; the medians are compared.
+    TestWindow window([](automation::Registry& r) { office::registerServer(r); });
+    window.window->AddFile(sources.first());
+    window.click("btPDF");
+    window.window->btLoeschen->click();
+    for (const QString& source : sources)
+        window.window->AddFile(source);
     const QString unoDir = dir.filePath(QStringLiteral("uno"));
     QDir().mkpath(unoDir);
-    const double uno = directUno(sources, unoDir);
+    DirectUno direct(unoDir);
+    std::vector<double> servers, windows, unos, serverCpu;
+    for (int round = 0; round < rounds; ++round) {
+        const double cpu = ownCpuSeconds();
+        t.restart();
+        for (const QString& source : sources) {
+            word::open(word::documents(word), source);
+            const Variant document = word::activeDocument(word);
+            QString out = source.left(source.size() - 5) + QStringLiteral(".pdf");
+            word::saveAs(document, out, word::wdFormatPDF);
+            word::close(document, false);
+        }
+        servers.push_back(seconds(t));
+        serverCpu.push_back(ownCpuSeconds() - cpu);
+        t.restart();
+        window.click("btPDF");
+        windows.push_back(seconds(t));
+        if (!window.dialogs.errors.isEmpty())
+            qFatal("the window run failed: %s", qPrintable(window.dialogs.errors.first().text));
+        unos.push_back(direct.run(sources));
+    }
+    const double server = median(servers);
+    const double windowRun = median(windows);
+    const double uno = median(unos);
+    word::quit(word, false);
+    word = {};
 
     // One conversion call, on a profile the office has already set up.
     const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("convert-profile")))
@@ -165,22 +198,26 @@ int main(int argc, char** argv) {
     const double convertTime = seconds(t);
     const int converted = QDir(convertDir).entryList({QStringLiteral("*.pdf")}).size();
 
-    std::printf("documents:                          %d\n", documentCount);
+    std::printf("documents:                          %d (medians of %d rounds)\n", documentCount,
+                rounds);
     std::printf("object created (factory returns):   %.1f ms\n", create * 1000);
     std::printf("start to connected:                 %.1f ms\n", connect * 1000);
     std::printf("create to first PDF written:        %.1f ms\n", firstDocument * 1000);
     std::printf("server, warm session:               %.3f s (%.1f ms per document)\n", server,
                 server * 1000 / documentCount);
-    std::printf("main window PDF run, warm session:  %.3f s (%.1f ms per document)\n", window,
-                window * 1000 / documentCount);
+    std::printf("main window PDF run, warm session:  %.3f s (%.1f ms per document)\n", windowRun,
+                windowRun * 1000 / documentCount);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
+    std::printf("program's own CPU time per document: %.2f ms\n",
+                median(serverCpu) * 1000 / documentCount);
     std::printf("server overhead per document:       %.2f ms (goal <= 2)\n",
                 (server - uno) * 1000 / documentCount);
     std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
     std::printf("ratio server / convert-to:          %.2f (goal <= 0.5)\n", server / convertTime);
-    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.5)\n", window / convertTime);
+    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.5)\n",
+                windowRun / convertTime);
     std::printf("window run overhead per document:   %.2f ms (goal <= 2)\n",
-                (window - uno) * 1000 / documentCount);
+                (windowRun - uno) * 1000 / documentCount);
     return 0;
 }
