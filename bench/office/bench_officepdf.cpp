@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     const QString unoDir = dir.filePath(QStringLiteral("uno"));
     QDir().mkpath(unoDir);
     DirectUno direct(unoDir);
-    std::vector<double> servers, windows, unos, serverCpu;
+    std::vector<double> servers, windows, unos, serverCpu, unoCpu;
     for (int round = 0; round < rounds; ++round) {
         const double cpu = ownCpuSeconds();
         t.restart();
@@ -169,7 +169,9 @@ int main(int argc, char** argv) {
         windows.push_back(seconds(t));
         if (!window.dialogs.errors.isEmpty())
             qFatal("the window run failed: %s", qPrintable(window.dialogs.errors.first().text));
+        const double before = ownCpuSeconds();
         unos.push_back(direct.run(sources));
+        unoCpu.push_back(ownCpuSeconds() - before);
     }
     const double server = median(servers);
     const double windowRun = median(windows);
@@ -209,8 +211,9 @@ int main(int argc, char** argv) {
                 windowRun * 1000 / documentCount);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
-    std::printf("program's own CPU time per document: %.2f ms\n",
-                median(serverCpu) * 1000 / documentCount);
+    std::printf("own CPU per document, server / UNO: %.2f ms / %.2f ms (overhead %.2f ms)\n",
+                median(serverCpu) * 1000 / documentCount, median(unoCpu) * 1000 / documentCount,
+                (median(serverCpu) - median(unoCpu)) * 1000 / documentCount);
     std::printf("server overhead per document:       %.2f ms (goal <= 2)\n",
                 (server - uno) * 1000 / documentCount);
     std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
