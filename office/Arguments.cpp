@@ -45,4 +45,12 @@ void throwUnknownName() {
     throw ServerError(QStringLiteral("Unbekannter Name"), unknownName);
 }
 
+int memberIdIn(const QString& name, std::initializer_list<std::pair<const char*, int>> members) {
+    for (const auto& [member, id] : members) {
+        if (name.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
+            return id;
+    }
+    return -1;
+}
+
 } // namespace office

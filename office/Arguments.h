@@ -2,6 +2,9 @@
 
 #include "automation/Variant.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace office {
 
 // DISP_E_BADPARAMCOUNT, DISP_E_TYPEMISMATCH and DISP_E_UNKNOWNNAME, as a caller of an
@@ -18,5 +21,8 @@ qint32 intArgument(const automation::Arguments& args, qsizetype i);
 bool boolArgument(const automation::Arguments& args, qsizetype i);
 
 [[noreturn]] void throwUnknownName();
+
+// The id of a member by its name, which callers may spell in any case; -1 when there is none.
+int memberIdIn(const QString& name, std::initializer_list<std::pair<const char*, int>> members);
 
 } // namespace office

@@ -45,18 +45,11 @@ Document::~Document() {
 }
 
 int Document::memberId(const QString& name) {
-    static const QList<QPair<QString, int>> members = {
-        {QStringLiteral("PrintOut"), PrintOut},
-        {QStringLiteral("PrintPreview"), PrintPreview},
-        {QStringLiteral("ClosePrintPreview"), ClosePrintPreview},
-        {QStringLiteral("SaveAs"), SaveAs},
-        {QStringLiteral("Close"), Close},
-    };
-    for (const auto& [member, id] : members) {
-        if (name.compare(member, Qt::CaseInsensitive) == 0)
-            return id;
-    }
-    return -1;
+    return memberIdIn(name, {{"PrintOut", PrintOut},
+                             {"PrintPreview", PrintPreview},
+                             {"ClosePrintPreview", ClosePrintPreview},
+                             {"SaveAs", SaveAs},
+                             {"Close", Close}});
 }
 
 Variant Document::invokeMember(int id, unsigned kind, Arguments& args) {

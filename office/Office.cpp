@@ -201,6 +201,17 @@ void Office::run(const Call& call, std::function<void(Connection&)> task) {
                                          "oder Warnung) zeigen und wurde deshalb beendet")
                         : call.onWindow);
     };
+    // What an exception of the office means: the window guard or the office's death explain
+    // it, otherwise the reason given.
+    auto officeFailure = [&](const QString& otherwise) {
+        if (m_link->windowOpened)
+            return windowFailure();
+        if (officeGone()) {
+            kill();
+            return fail(diedText);
+        }
+        return fail(otherwise);
+    };
     if (m_link->windowOpened) {
         future.wait_for(std::chrono::seconds(2));
         throw windowFailure();
@@ -216,22 +227,10 @@ void Office::run(const Call& call, std::function<void(Connection&)> task) {
         }
         throw;
     } catch (const css::lang::DisposedException&) {
-        if (m_link->windowOpened)
-            throw windowFailure();
-        if (officeGone()) {
-            kill();
-            throw fail(diedText);
-        }
-        throw fail(QStringLiteral("Das Dokument ist in LibreOffice nicht mehr geöffnet"));
+        throw officeFailure(QStringLiteral("Das Dokument ist in LibreOffice nicht mehr geöffnet"));
     } catch (const css::uno::Exception&) {
-        if (m_link->windowOpened)
-            throw windowFailure();
-        if (officeGone()) {
-            kill();
-            throw fail(diedText);
-        }
         // The office's own text is for its developers (source files, error areas).
-        throw fail(QStringLiteral("LibreOffice meldet einen unerwarteten Fehler"));
+        throw officeFailure(QStringLiteral("LibreOffice meldet einen unerwarteten Fehler"));
     }
 }
 

@@ -52,17 +52,10 @@ public:
         , m_documents(std::make_shared<Documents>(m_session)) {}
 
     int memberId(const QString& name) override {
-        static const QList<QPair<QString, int>> members = {
-            {QStringLiteral("Visible"), Visible},
-            {QStringLiteral("Documents"), DocumentsMember},
-            {QStringLiteral("ActiveDocument"), ActiveDocument},
-            {QStringLiteral("Quit"), Quit},
-        };
-        for (const auto& [member, id] : members) {
-            if (name.compare(member, Qt::CaseInsensitive) == 0)
-                return id;
-        }
-        return -1;
+        return memberIdIn(name, {{"Visible", Visible},
+                                 {"Documents", DocumentsMember},
+                                 {"ActiveDocument", ActiveDocument},
+                                 {"Quit", Quit}});
     }
 
     Variant invokeMember(int id, unsigned kind, Arguments& args) override {

@@ -95,6 +95,14 @@ void DocumentMaker::writeText(const QString& path, const QString& text,
     throw std::runtime_error(("cannot write " + path + ": " + toQ(e.Message)).toStdString());
 }
 
+void DocumentMaker::writeLong(const QString& path, int pages, const QString& marker) {
+    const QString sentence = QStringLiteral("Ein langer Bericht füllt Seite um Seite mit Text. ");
+    QString text;
+    for (int page = 0; page < pages; ++page)
+        text += sentence.repeated(70) + QLatin1Char('\n');
+    writeText(path, text + marker);
+}
+
 void DocumentMaker::writeFormula(const QString& path) try {
     const auto document =
         Ref<css::frame::XComponentLoader>(m_connection->desktop(), css::uno::UNO_QUERY_THROW)

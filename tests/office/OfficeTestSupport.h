@@ -30,6 +30,9 @@ public:
     // A Writer document holding text, in the format the suffix names (.docx, .doc, .odt),
     // encrypted when a password is given.
     void writeText(const QString& path, const QString& text, const QString& password = {});
+    // A document of about pages pages in few, page-long paragraphs, ending in marker: the
+    // office needs seconds to lay it out (which it does while loading it).
+    void writeLong(const QString& path, int pages, const QString& marker = {});
     // A formula document (the office's own format), whatever the file is called: a document the
     // office opens, but not in Writer.
     void writeFormula(const QString& path);

@@ -39,6 +39,19 @@ protected:
     }
 };
 
+// The main window on the real office, shown; whileWaiting replaces the program's wait when set.
+std::unique_ptr<TestWindow> shownWindow(const std::function<void()>& whileWaiting) {
+    auto t = std::make_unique<TestWindow>([whileWaiting](automation::Registry& r) {
+        office::Options options;
+        options.whileWaiting = whileWaiting;
+        office::registerServer(r, options);
+    });
+    t->window->show();
+    if (!QTest::qWaitForWindowExposed(t->window.get()))
+        return nullptr;
+    return t;
+}
+
 } // namespace
 
 class OfficeAliveTest : public QObject {
@@ -66,12 +79,8 @@ void OfficeAliveTest::initTestCase() {
     // loading), and a short one after it.
     m_long = m_dir.filePath(QStringLiteral("Langer Bericht.docx"));
     m_short = m_dir.filePath(QStringLiteral("Kurzer Brief.docx"));
-    QString text;
-    const QString sentence = QStringLiteral("Ein langer Bericht füllt Seite um Seite mit Text. ");
-    for (int paragraph = 0; paragraph < 200; ++paragraph)
-        text += sentence.repeated(70) + QLatin1Char('\n');
     DocumentMaker maker;
-    maker.writeText(m_long, text);
+    maker.writeLong(m_long, 200);
     maker.writeText(m_short, QStringLiteral("KolventKurz"));
 }
 
@@ -84,14 +93,9 @@ void OfficeAliveTest::windowsPaintDuringCalls_data() {
 
 void OfficeAliveTest::windowsPaintDuringCalls() {
     QFETCH(bool, keepAlive);
-    TestWindow t([keepAlive](automation::Registry& r) {
-        office::Options options;
-        if (!keepAlive)
-            options.whileWaiting = [] {};
-        office::registerServer(r, options);
-    });
-    t.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    const auto window = shownWindow(keepAlive ? std::function<void()>() : [] {});
+    QVERIFY(window);
+    TestWindow& t = *window;
     t.window->AddFile(m_long);
     QFile::remove(pdfOf(m_long));
 
@@ -125,14 +129,10 @@ void OfficeAliveTest::cancelClickWaitsForTheDrain_data() {
 
 void OfficeAliveTest::cancelClickWaitsForTheDrain() {
     QFETCH(bool, inputWaits);
-    TestWindow t([inputWaits](automation::Registry& r) {
-        office::Options options;
-        if (!inputWaits)
-            options.whileWaiting = [] { QCoreApplication::processEvents(); };
-        office::registerServer(r, options);
-    });
-    t.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(t.window.get()));
+    const auto window = shownWindow(inputWaits ? std::function<void()>()
+                                               : [] { QCoreApplication::processEvents(); });
+    QVERIFY(window);
+    TestWindow& t = *window;
     t.window->AddFile(m_long);
     t.window->AddFile(m_short);
     QFile::remove(pdfOf(m_long));

@@ -200,13 +200,7 @@ void OfficeSupervisionTest::busyOfficeIsNotHung() {
     // A document that keeps the office busy for several stall windows in one call: the office
     // lays a document out while loading it, so the long call is Open.
     const QString source = path(QStringLiteral("Quellen/Lang.docx"));
-    QString text;
-    // Few paragraphs, each about a page long: many pages to lay out.
-    const QString sentence = QStringLiteral("Ein langer Bericht füllt Seite um Seite mit Text. ");
-    for (int paragraph = 0; paragraph < 200; ++paragraph)
-        text += sentence.repeated(70) + QLatin1Char('\n');
-    text += marker;
-    DocumentMaker().writeText(source, text);
+    DocumentMaker().writeLong(source, 200, marker);
     m_sources = folderState(path(QStringLiteral("Quellen")));
 
     const auto stallWindow = std::chrono::seconds(1);
