@@ -121,10 +121,11 @@ void Office::supervise(const Call& call, std::future<void>& future) {
     const auto ceiling = call.ceiling.count() > 0 ? call.ceiling : m_ceiling;
     StallWatch watch(m_process->pid(), m_stallWindow);
     const bool keepAlive = !keepingAlive;
+    bool keptAlive = false;
     // Input held back during the wait is pending, but an event dispatcher that waits for news
     // from the window system would not look at it before the next mouse move: tell it.
-    const auto wake = qScopeGuard([keepAlive] {
-        if (keepAlive) {
+    const auto wake = qScopeGuard([&keptAlive] {
+        if (keptAlive) {
             if (auto* dispatcher = QCoreApplication::eventDispatcher())
                 dispatcher->wakeUp();
         }
@@ -139,6 +140,7 @@ void Office::supervise(const Call& call, std::future<void>& future) {
         if (m_link->windowOpened)
             return; // the office is being ended; the call fails with the reason shortly
         if (keepAlive) {
+            keptAlive = true;
             keepingAlive = true;
             const auto reset = qScopeGuard([] { keepingAlive = false; });
             if (m_whileWaiting)
