@@ -120,9 +120,16 @@ const char seededRegistry[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char registryEnd[] = "</oor:items>\n";
 
-// The profile's settings as the office reads them.
-QByteArray profileRegistry(const QString&) {
-    return QByteArray(seededRegistry) + registryEnd;
+// The office speaks German like the program when its German language pack is installed, whatever
+// the system's language; without the pack it picks its language as it always did.
+QByteArray profileRegistry(const QString& programDir) {
+    QByteArray registry = seededRegistry;
+    if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
+        registry +=
+            R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
+)";
+    }
+    return registry + registryEnd;
 }
 
 bool isUtf8Locale(const QByteArray& name) {
