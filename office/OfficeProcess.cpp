@@ -78,6 +78,13 @@ private:
 // writing lock files beside the sources, and from warning about printers. A last version far
 // ahead keeps the office from taking the profile for an upgrade, which costs seconds of
 // graphics self-tests on every start.
+//
+// Documents stay sealed: nothing a document links to is fetched. Links are never updated (which
+// also spares the question about them that the office asks past any interaction handler), links
+// from a document in an untrusted place (every place is) are never followed, and the content
+// broker knows only the office's own local schemes: whatever path the office takes to a linked
+// picture, style sheet, section or object, an http, https, WebDAV, FTP, CMIS or desktop-VFS URL
+// finds no provider to reach it.
 const char seededRegistry[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Setup/Office"><prop oor:name="ooSetupInstCompleted" oor:op="fuse"><value>true</value></prop></item>
@@ -95,8 +102,35 @@ const char seededRegistry[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="PaperSize" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="PaperOrientation" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="Transparency" oor:op="fuse"><value>false</value></prop></item>
-</oor:items>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.ucb.Configuration/ContentProviders"><node oor:name="Local" oor:op="replace"><node oor:name="SecondaryKeys"><node oor:name="Office" oor:op="replace"><node oor:name="ProviderData">
+<node oor:name="Provider1" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.HierarchyContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.hier</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider2" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.FileContentProvider</value></prop><prop oor:name="URLTemplate"><value>file</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider5" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.help.XMLHelp</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.help</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider8" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.PackageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.pkg</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider9" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ExpandContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.expand</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider10" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.TransientDocumentsContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.tdoc</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider11" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.PackageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.zip</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider14" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ExtensionContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.extension</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider16" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ImageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.libreoffice.image</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider900" oor:op="replace"><prop oor:name="ServiceName"><value/></prop><prop oor:name="URLTemplate"><value>private</value></prop><prop oor:name="Arguments"><value/></prop></node>
+</node></node></node></node></item>
 )";
+
+const char registryEnd[] = "</oor:items>\n";
+
+// The office speaks German like the program when its German language pack is installed, whatever
+// the system's language; without the pack it picks its language as it always did.
+QByteArray profileRegistry(const QString& programDir) {
+    QByteArray registry = seededRegistry;
+    if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
+        registry +=
+            R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
+)";
+    }
+    return registry + registryEnd;
+}
 
 bool isUtf8Locale(const QByteArray& name) {
     const QByteArray lower = name.toLower();
@@ -178,7 +212,7 @@ bool copyTree(const QString& from, const QString& to) {
 // settings, so an update of either starts a new one.
 QString templateFolder(const QString& programDir) {
     QFile version(programDir + QStringLiteral("/versionrc"));
-    QByteArray key = QFile::encodeName(programDir) + seededRegistry;
+    QByteArray key = QFile::encodeName(programDir) + profileRegistry(programDir);
     if (version.open(QIODevice::ReadOnly))
         key += version.readAll();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -235,9 +269,9 @@ OfficeProcess::OfficeProcess(const Settings& settings)
         QDir(profile).removeRecursively();
         const QString user = profile + QStringLiteral("/user");
         QFile registry(user + QStringLiteral("/registrymodifications.xcu"));
+        const QByteArray settings = profileRegistry(m_settings.programDir);
         if (!QDir().mkpath(user) || !registry.open(QIODevice::WriteOnly) ||
-            registry.write(seededRegistry, sizeof seededRegistry - 1) !=
-                qint64(sizeof seededRegistry - 1)) {
+            registry.write(settings) != settings.size()) {
             QDir(m_folder).removeRecursively();
             throw ServerError(QStringLiteral("LibreOffice kann nicht gestartet werden: Das Profil "
                                              "in „%1“ kann nicht angelegt werden")

@@ -16,6 +16,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libreoffice-writer qt6-translations-l10n; do
     grep -q "$need" <<<"$depends" || { echo "Depends lacks $need: $depends"; exit 1; }
 done
+# The office's German texts, so that the preview speaks the program's language.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q libreoffice-l10n-de <<<"$recommends" || { echo "Recommends lacks libreoffice-l10n-de: $recommends"; exit 1; }
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"

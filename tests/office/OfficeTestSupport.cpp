@@ -7,6 +7,7 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/task/XInteractionApprove.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
@@ -15,13 +16,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <algorithm>
 #include <csignal>
+#include <future>
 #include <unistd.h>
 
 namespace officetest {
@@ -111,6 +120,335 @@ void DocumentMaker::writeFormula(const QString& path) try {
     store(document, path, "math8", QString());
 } catch (const css::uno::Exception& e) {
     throw std::runtime_error(("cannot write " + path + ": " + toQ(e.Message)).toStdString());
+}
+
+void DocumentMaker::convert(const QString& from, const QString& target) try {
+    const QString suffix = QFileInfo(target).suffix().toLower();
+    const char* filter = suffix == QLatin1String("docx")  ? "MS Word 2007 XML"
+                         : suffix == QLatin1String("doc") ? "MS Word 97"
+                                                          : "writer8";
+    const auto document =
+        Ref<css::frame::XComponentLoader>(m_connection->desktop(), css::uno::UNO_QUERY_THROW)
+            ->loadComponentFromURL(urlOf(from), OUString("_blank"), 0,
+                                   properties({property("Hidden", css::uno::Any(true))}));
+    if (!document.is())
+        throw std::runtime_error(("cannot read " + from).toStdString());
+    store(document, target, filter, QString());
+} catch (const css::uno::Exception& e) {
+    throw std::runtime_error(("cannot convert " + from + ": " + toQ(e.Message)).toStdString());
+}
+
+namespace {
+
+quint32 crc32(const QByteArray& data) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void put16(QByteArray& out, quint32 value) {
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, quint32 value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+} // namespace
+
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries) {
+    QByteArray out;
+    QByteArray directory;
+    for (const auto& [name, data] : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32(data);
+        // Local header and central directory entry share the fields from "version needed" on.
+        QByteArray common;
+        put16(common, 20);   // version needed
+        put16(common, 0);    // flags
+        put16(common, 0);    // stored
+        put16(common, 0);    // time
+        put16(common, 0x21); // date: 1980-01-01
+        put32(common, crc);
+        put32(common, quint32(data.size()));
+        put32(common, quint32(data.size()));
+        put16(common, quint32(name.size()));
+        put16(common, 0); // extra field
+        put32(out, 0x04034b50);
+        out += common + name + data;
+        put32(directory, 0x02014b50);
+        put16(directory, 20); // version made by
+        directory += common;
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0); // external attributes
+        put32(directory, offset);
+        directory += name;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size()));
+    put32(out, quint32(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, 0);
+    return out;
+}
+
+class RequestLog::Server : public QThread {
+public:
+    Server() {
+        start();
+        m_ready.acquire();
+    }
+    ~Server() override {
+        quit();
+        wait();
+    }
+
+    quint16 port() const { return m_port; }
+    QStringList requests() const {
+        QMutexLocker lock(&m_mutex);
+        return m_requests;
+    }
+    void clear() {
+        QMutexLocker lock(&m_mutex);
+        m_requests.clear();
+    }
+
+protected:
+    void run() override {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        m_port = server.serverPort();
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                serve(socket);
+        });
+        m_ready.release();
+        exec();
+    }
+
+private:
+    void serve(QTcpSocket* socket) {
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // A client that sends no complete request is dropped rather than held for ever.
+        QTimer::singleShot(10000, socket, [socket] { socket->abort(); });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            socket->setProperty("head", head);
+            if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+            const QByteArray method = line.value(0);
+            const QByteArray path = line.value(1);
+            {
+                QMutexLocker lock(&m_mutex);
+                m_requests.append(QString::fromLatin1(method + ' ' + path));
+            }
+            socket->write(answer(method, path));
+            socket->disconnectFromHost();
+        });
+    }
+
+    static QByteArray answer(const QByteArray& method, const QByteArray& path) {
+        // A 1x1 grey picture.
+        static const QByteArray png =
+            QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVQI12NgAAA"
+                                   "AAgAB4iG8MwAAAABJRU5ErkJggg==");
+        QByteArray type = "text/html";
+        QByteArray body = "<html><body><p>KolventFremd</p></body></html>";
+        if (path.endsWith(".png")) {
+            type = "image/png";
+            body = png;
+        } else if (path.endsWith(".css")) {
+            type = "text/css";
+            body = "p { color: red; }";
+        }
+        QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                              "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                              "\r\nAllow: GET, HEAD, OPTIONS\r\nConnection: close\r\n\r\n";
+        if (method != "HEAD" && method != "OPTIONS")
+            response += body;
+        return response;
+    }
+
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+    mutable QMutex m_mutex;
+    QStringList m_requests;
+};
+
+RequestLog::RequestLog()
+    : m_server(std::make_unique<Server>()) {
+    if (m_server->port() == 0)
+        throw std::runtime_error("the test's web server cannot listen on 127.0.0.1");
+}
+
+RequestLog::~RequestLog() = default;
+
+QString RequestLog::url(const QString& path) const {
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server->port()).arg(path);
+}
+
+QStringList RequestLog::requests() const {
+    return m_server->requests();
+}
+
+void RequestLog::clear() {
+    m_server->clear();
+}
+
+namespace {
+
+class ApproveHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler> {
+public:
+    void SAL_CALL handle(const Ref<css::task::XInteractionRequest>& request) override {
+        if (!request.is())
+            return;
+        const auto continuations = request->getContinuations();
+        for (const auto& continuation : continuations) {
+            Ref<css::task::XInteractionApprove> approve(continuation, css::uno::UNO_QUERY);
+            if (approve.is()) {
+                approve->select();
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
+struct PlainOffice::State {
+    QTemporaryDir dir;
+    QString pipe =
+        QStringLiteral("kolvent-plain-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QProcess process;
+    Ref<css::bridge::XBridge> bridge;
+    Ref<css::frame::XDesktop2> desktop;
+
+    void start() {
+        QStringList args = {
+            QStringLiteral("-env:UserInstallation=") +
+                QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile")))
+                    .toString(QUrl::FullyEncoded),
+            QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe),
+            QStringLiteral("--norestore"),
+            QStringLiteral("--nologo"),
+            QStringLiteral("--nodefault"),
+            QStringLiteral("--nolockcheck"),
+            QStringLiteral("--headless"),
+        };
+        process.setProgram(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"));
+        process.setArguments(args);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start();
+        if (!process.waitForStarted(10000))
+            throw std::runtime_error("the plain office does not start");
+    }
+};
+
+PlainOffice::PlainOffice()
+    : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    s.start();
+    const auto local = localContext();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            const auto connection =
+                css::connection::Connector::create(local)->connect("pipe,name=" + toOU(s.pipe));
+            s.bridge = css::bridge::BridgeFactory::create(local)->createBridge(
+                OUString(), OUString("urp"), connection, nullptr);
+            Ref<css::uno::XComponentContext> context(
+                s.bridge->getInstance(OUString("StarOffice.ComponentContext")),
+                css::uno::UNO_QUERY_THROW);
+            s.desktop = css::frame::Desktop::create(context);
+            return;
+        } catch (const css::connection::NoConnectException&) {
+        }
+        // A fresh profile makes the office restart itself once.
+        if (s.process.waitForFinished(100)) {
+            if (s.process.exitCode() != OfficeProcess::RestartExitCode)
+                throw std::runtime_error("the plain office ended while starting");
+            s.start();
+        }
+        if (waited.elapsed() > 60000)
+            throw std::runtime_error("the plain office does not accept connections");
+    }
+}
+
+PlainOffice::~PlainOffice() {
+    State& s = *m_state;
+    try {
+        if (s.desktop.is())
+            s.desktop->terminate();
+    } catch (const css::uno::Exception&) {
+    }
+    try {
+        if (s.bridge.is())
+            Ref<css::lang::XComponent>(s.bridge, css::uno::UNO_QUERY_THROW)->dispose();
+    } catch (const css::uno::Exception&) {
+    }
+    if (!s.process.waitForFinished(10000)) {
+        s.process.kill();
+        s.process.waitForFinished(5000);
+    }
+}
+
+void PlainOffice::open(const QString& path, bool macros) {
+    State& s = *m_state;
+    const OUString pdf = urlOf(s.dir.filePath(QStringLiteral("out.pdf")));
+    auto call = std::async(std::launch::async, [&] {
+        rtl::Reference<ApproveHandler> handler(new ApproveHandler);
+        const Ref<css::task::XInteractionHandler> interaction(handler.get());
+        const auto document =
+            Ref<css::frame::XComponentLoader>(s.desktop, css::uno::UNO_QUERY_THROW)
+                ->loadComponentFromURL(
+                    urlOf(path), OUString("_blank"), 0,
+                    properties({
+                        property("Hidden", css::uno::Any(false)),
+                        property("MacroExecutionMode",
+                                 css::uno::Any(
+                                     macros ? css::document::MacroExecMode::ALWAYS_EXECUTE_NO_WARN
+                                            : css::document::MacroExecMode::NEVER_EXECUTE)),
+                        property("UpdateDocMode",
+                                 css::uno::Any(css::document::UpdateDocMode::QUIET_UPDATE)),
+                        property("InteractionHandler", css::uno::Any(interaction)),
+                    }));
+        if (!document.is())
+            throw std::runtime_error(("the plain office cannot open " + path).toStdString());
+        Ref<css::frame::XStorable>(document, css::uno::UNO_QUERY_THROW)
+            ->storeToURL(pdf, properties({property("FilterName",
+                                                   css::uno::Any(OUString("writer_pdf_Export"))),
+                                          property("Overwrite", css::uno::Any(true))}));
+        Ref<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
+    });
+    // A question that bypasses the handler would hold the call for ever: the office goes.
+    if (call.wait_for(std::chrono::seconds(90)) == std::future_status::timeout) {
+        s.process.kill();
+        call.wait();
+        throw std::runtime_error(("the plain office hangs on " + path).toStdString());
+    }
+    try {
+        call.get();
+    } catch (const css::uno::Exception& e) {
+        throw std::runtime_error(
+            ("the plain office fails on " + path + ": " + toQ(e.Message)).toStdString());
+    }
 }
 
 QStringList documentsOpenIn(const QString& pipeName) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,10 +37,53 @@ public:
     // A formula document (the office's own format), whatever the file is called: a document the
     // office opens, but not in Writer.
     void writeFormula(const QString& path);
+    // The document at from, saved in the format target's suffix names.
+    void convert(const QString& from, const QString& target);
 
 private:
     std::unique_ptr<office::OfficeProcess> m_process;
     std::unique_ptr<office::Connection> m_connection;
+};
+
+// A zip archive whose entries are stored uncompressed, as Office Open XML packages may be.
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries);
+
+// A web server on 127.0.0.1, on a port it picks itself, that records the request line of every
+// request it gets and answers each with a small picture, style sheet or page. It serves from a
+// thread of its own, so it answers while the test waits for an office.
+class RequestLog {
+public:
+    RequestLog();
+    ~RequestLog();
+
+    // http://127.0.0.1:<port>/<path>
+    QString url(const QString& path) const;
+    // "GET /path", in the order they came.
+    QStringList requests() const;
+    void clear();
+
+private:
+    class Server;
+    std::unique_ptr<Server> m_server;
+};
+
+// An office with the office's own default settings on a fresh profile, opening a document as a
+// user's office does: with a frame, its links updated as when the user agrees to the office's
+// question (headless, so the questions it asks outside the interaction handler count as agreed),
+// every question it routes through the handler approved. None of the program's guards: it shows
+// what a document does when nothing stops it.
+class PlainOffice {
+public:
+    PlainOffice();
+    ~PlainOffice();
+
+    // Opens the document (with its macros allowed when macros is set), exports it as a PDF into
+    // the office's own folder and closes it. Throws std::runtime_error on failure.
+    void open(const QString& path, bool macros = false);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // The URLs of the documents open in the office that listens on the UNO pipe pipeName.

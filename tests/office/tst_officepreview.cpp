@@ -1,13 +1,16 @@
 // The print preview on a screen: the office shows the document's window, switches it into its
-// preview and back, and closes it.
+// preview and back, and closes it; with the German language pack it speaks German.
 
 #include "OfficeTestSupport.h"
 
 #include "automation/Error.h"
+#include "office/OfficeServer.h"
 #include "word/Word.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,24 @@ std::optional<QString> windowList() {
     return QString::fromUtf8(xwininfo.readAllStandardOutput());
 }
 
+// The titles of the windows on the display as the window manager gets them, when xdotool is
+// there to ask.
+std::optional<QStringList> windowTitles() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("."),
+                   QStringLiteral("getwindowname"), QStringLiteral("%@")});
+    if (!xdotool.waitForFinished(10000))
+        return std::nullopt;
+    // The legacy window name it reads is Latin-1 where the office sets no UTF-8 one.
+    const QByteArray output = xdotool.readAllStandardOutput();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(output);
+    if (utf8.hasError())
+        text = QString::fromLatin1(output);
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class OfficePreviewTest : public QObject {
@@ -34,6 +55,7 @@ private slots:
     void initTestCase();
     void previewShownAndClosed();
     void previewOnAndOffOnABusyMachine();
+    void previewSpeaksGerman();
     void cleanupTestCase();
 
 private:
@@ -109,6 +131,37 @@ void OfficePreviewTest::previewOnAndOffOnABusyMachine() {
         }
         word::close(document, false);
     }
+    word::quit(word, false);
+}
+
+void OfficePreviewTest::previewSpeaksGerman() {
+    if (!QFileInfo::exists(
+            QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/../share/registry/Langpack-de.xcd")))
+        QSKIP("LibreOffice's German language pack (libreoffice-l10n-de) is not installed");
+    if (!windowTitles())
+        QSKIP("xdotool is not installed");
+    // An English system: the office speaks German all the same.
+    office::Options options;
+    options.environment = {{QStringLiteral("LANGUAGE"), QStringLiteral("en_US:en")},
+                           {QStringLiteral("LANG"), QStringLiteral("C.UTF-8")},
+                           {QStringLiteral("LC_ALL"), QString()},
+                           {QStringLiteral("LC_MESSAGES"), QStringLiteral("C.UTF-8")}};
+    Variant word = createWord(options);
+    word::setVisible(word, true);
+    word::open(word::documents(word), m_source);
+    const Variant document = word::activeDocument(word);
+    word::printPreview(document);
+    // The documents are opened read-only, which the title says in the office's language.
+    auto german = [] {
+        const QStringList titles = windowTitles().value_or(QStringList());
+        return std::any_of(titles.begin(), titles.end(), [](const QString& title) {
+            return title.contains(QStringLiteral("Vorschau #1")) &&
+                   title.contains(QStringLiteral("(Schreibgeschützt)"));
+        });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(german(), qPrintable(windowTitles()->join(QLatin1Char('|'))), 10000);
+    word::closePrintPreview(document);
+    word::close(document, false);
     word::quit(word, false);
 }
 
