@@ -9,7 +9,6 @@
 #include "office/PrintWatcher.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <atomic>

@@ -62,6 +62,14 @@ DocumentMaker::~DocumentMaker() {
     m_process->waitForExit(std::chrono::seconds(5));
 }
 
+// The office's filter for the format the suffix names (.docx, .doc, otherwise its own).
+static const char* filterFor(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("docx")  ? "MS Word 2007 XML"
+           : suffix == QLatin1String("doc") ? "MS Word 97"
+                                            : "writer8";
+}
+
 static void store(const Ref<css::lang::XComponent>& document, const QString& path,
                   const char* filter, const QString& password) {
     std::vector<css::beans::PropertyValue> props = {
@@ -88,10 +96,7 @@ static void store(const Ref<css::lang::XComponent>& document, const QString& pat
 
 void DocumentMaker::writeText(const QString& path, const QString& text,
                               const QString& password) try {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    const char* filter = suffix == QLatin1String("docx")  ? "MS Word 2007 XML"
-                         : suffix == QLatin1String("doc") ? "MS Word 97"
-                                                          : "writer8";
+    const char* filter = filterFor(path);
     const auto document =
         Ref<css::frame::XComponentLoader>(m_connection->desktop(), css::uno::UNO_QUERY_THROW)
             ->loadComponentFromURL(OUString("private:factory/swriter"), OUString("_blank"), 0,
@@ -123,10 +128,7 @@ void DocumentMaker::writeFormula(const QString& path) try {
 }
 
 void DocumentMaker::convert(const QString& from, const QString& target) try {
-    const QString suffix = QFileInfo(target).suffix().toLower();
-    const char* filter = suffix == QLatin1String("docx")  ? "MS Word 2007 XML"
-                         : suffix == QLatin1String("doc") ? "MS Word 97"
-                                                          : "writer8";
+    const char* filter = filterFor(target);
     const auto document =
         Ref<css::frame::XComponentLoader>(m_connection->desktop(), css::uno::UNO_QUERY_THROW)
             ->loadComponentFromURL(urlOf(from), OUString("_blank"), 0,
@@ -449,6 +451,25 @@ void PlainOffice::open(const QString& path, bool macros) {
         throw std::runtime_error(
             ("the plain office fails on " + path + ": " + toQ(e.Message)).toStdString());
     }
+}
+
+QString pdfBeside(const QString& source) {
+    return source.left(source.lastIndexOf(u'.')) + QStringLiteral(".pdf");
+}
+
+QByteArray fileContent(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+QStringList tempFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
 }
 
 QStringList documentsOpenIn(const QString& pipeName) {

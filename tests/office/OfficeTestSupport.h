@@ -89,6 +89,15 @@ private:
 // The URLs of the documents open in the office that listens on the UNO pipe pipeName.
 QStringList documentsOpenIn(const QString& pipeName);
 
+// The PDF a document's export goes to: beside it, its suffix replaced.
+QString pdfBeside(const QString& source);
+// A file's bytes; empty when it cannot be read.
+QByteArray fileContent(const QString& path);
+// Writes a fixture file; throws std::runtime_error when it cannot.
+void writeFile(const QString& path, const QByteArray& content);
+// The temporary files an export leaves in folder while it runs.
+QStringList tempFiles(const QString& folder);
+
 // The text of a PDF, as pdftotext reads it; empty when it is no readable PDF.
 QString pdfText(const QString& path);
 

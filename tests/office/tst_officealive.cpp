@@ -21,10 +21,6 @@ using namespace officetest;
 
 namespace {
 
-QString pdfOf(const QString& source) {
-    return source.left(source.lastIndexOf(u'.')) + QStringLiteral(".pdf");
-}
-
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
 public:
@@ -97,7 +93,7 @@ void OfficeAliveTest::windowsPaintDuringCalls() {
     QVERIFY(window);
     TestWindow& t = *window;
     t.window->AddFile(m_long);
-    QFile::remove(pdfOf(m_long));
+    QFile::remove(pdfBeside(m_long));
 
     // Something asks for a repaint all the time, as an expose after hiding and showing would.
     PaintCounter counter(t.window.get());
@@ -111,7 +107,7 @@ void OfficeAliveTest::windowsPaintDuringCalls() {
     const qint64 took = run.elapsed();
     repaint.stop();
     QCOMPARE(t.dialogs.errors.size(), 0);
-    QVERIFY(QFile::exists(pdfOf(m_long)));
+    QVERIFY(QFile::exists(pdfBeside(m_long)));
     QVERIFY2(took > 2000, qPrintable(QStringLiteral("the run took only %1 ms").arg(took)));
     // One paint every 50 ms would be took / 50; a third of that is plenty of margin.
     if (keepAlive)
@@ -135,8 +131,8 @@ void OfficeAliveTest::cancelClickWaitsForTheDrain() {
     TestWindow& t = *window;
     t.window->AddFile(m_long);
     t.window->AddFile(m_short);
-    QFile::remove(pdfOf(m_long));
-    QFile::remove(pdfOf(m_short));
+    QFile::remove(pdfBeside(m_long));
+    QFile::remove(pdfBeside(m_short));
 
     // Well into the long document's first call, a real click on "Abbrechen" through the X
     // server; then, while the first document is not done, its Stop must stay unset.
@@ -162,7 +158,7 @@ void OfficeAliveTest::cancelClickWaitsForTheDrain() {
         auto* wait = t.window->findChild<TfrmWordWait*>();
         if (!wait || !clicked)
             return;
-        if (wait->Stop && !QFile::exists(pdfOf(m_long)))
+        if (wait->Stop && !QFile::exists(pdfBeside(m_long)))
             stoppedInsideCall = true;
     });
     click.start();
@@ -172,8 +168,8 @@ void OfficeAliveTest::cancelClickWaitsForTheDrain() {
     QVERIFY(clicked);
     QCOMPARE(stoppedInsideCall, !inputWaits);
     // The click did arrive, at the drain before the second document, and the run stopped.
-    QVERIFY(QFile::exists(pdfOf(m_long)));
-    QVERIFY(!QFile::exists(pdfOf(m_short)));
+    QVERIFY(QFile::exists(pdfBeside(m_long)));
+    QVERIFY(!QFile::exists(pdfBeside(m_short)));
 }
 
 void OfficeAliveTest::cleanupTestCase() {

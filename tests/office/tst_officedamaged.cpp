@@ -61,16 +61,6 @@ bool run(const QString& program, const QStringList& args, const QString& dir = {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
 } // namespace
 
 class OfficeDamagedTest : public QObject {
@@ -109,21 +99,21 @@ void OfficeDamagedTest::initTestCase() {
     QVERIFY(run(QStringLiteral("unzip"), {QStringLiteral("-q"), path(QStringLiteral("gut.docx")),
                                           QStringLiteral("-d"), unpacked}));
     const QString body = unpacked + QStringLiteral("/word/document.xml");
-    QByteArray xml = readAll(body);
+    QByteArray xml = fileContent(body);
     const qsizetype at = xml.indexOf("</w:t>");
     QVERIFY(at > 0);
     xml.replace(at, 6, "</w:t");
-    QVERIFY(writeAll(body, xml));
+    writeFile(body, xml);
     QVERIFY(run(QStringLiteral("zip"),
                 {QStringLiteral("-q"), QStringLiteral("-r"),
                  path(QStringLiteral("Kaputtes Tag.docx")), QStringLiteral(".")},
                 unpacked));
 
     // A download cut off in the middle.
-    const QByteArray docx = readAll(path(QStringLiteral("gut.docx")));
-    QVERIFY(writeAll(path(QStringLiteral("Abgeschnitten.docx")), docx.left(docx.size() * 6 / 10)));
-    const QByteArray doc = readAll(path(QStringLiteral("gut.doc")));
-    QVERIFY(writeAll(path(QStringLiteral("Abgeschnitten.doc")), doc.left(doc.size() / 2)));
+    const QByteArray docx = fileContent(path(QStringLiteral("gut.docx")));
+    writeFile(path(QStringLiteral("Abgeschnitten.docx")), docx.left(docx.size() * 6 / 10));
+    const QByteArray doc = fileContent(path(QStringLiteral("gut.doc")));
+    writeFile(path(QStringLiteral("Abgeschnitten.doc")), doc.left(doc.size() / 2));
 
     // The word processor's stream inside the compound file overwritten: its header (the FIB,
     // starting with the magic number 0xA5EC) is garbage.
@@ -132,7 +122,7 @@ void OfficeDamagedTest::initTestCase() {
     QVERIFY(fib > 0);
     for (qsizetype i = fib; i < std::min<qsizetype>(fib + 1024, broken.size()); ++i)
         broken[i] = char(0xA5 ^ (i & 0xFF));
-    QVERIFY(writeAll(path(QStringLiteral("Kaputter Strom.doc")), broken));
+    writeFile(path(QStringLiteral("Kaputter Strom.doc")), broken);
 }
 
 void OfficeDamagedTest::damagedDocumentFailsOpen_data() {

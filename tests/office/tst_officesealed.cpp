@@ -114,12 +114,6 @@ QByteArray flatOdf(const QByteArray& scripts, const QByteArray& text) {
            text + "</office:text></office:body></office:document>";
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        throw std::runtime_error(("cannot write " + path).toStdString());
-}
-
 } // namespace
 
 class OfficeSealedTest : public QObject {

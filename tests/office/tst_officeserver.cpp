@@ -46,21 +46,6 @@ namespace {
 const QString angebot = QStringLiteral("Angebot 1.docx");
 const QString angebotMarker = QStringLiteral("KolventAngebotEins");
 
-QString pdfBeside(const QString& source) {
-    const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
-    return source.left(dot) + QStringLiteral(".pdf");
-}
-
-QStringList tempFiles(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(content), content.size());
-}
-
 } // namespace
 
 void OfficeServerTest::initTestCase() {

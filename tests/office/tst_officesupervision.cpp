@@ -36,15 +36,6 @@ void exportPdf(const Variant& word, const QString& source, const QString& target
     word::close(document, false);
 }
 
-QStringList tempFiles(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral("*.kolvent-*")}, QDir::Files | QDir::Hidden);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class OfficeSupervisionTest : public QObject {
@@ -188,7 +179,7 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
     QVERIFY2(waited.elapsed() < 2000 + 3000, qPrintable(QString::number(waited.elapsed())));
     // The hung office was ended, not left stopped.
     QVERIFY(waitForProcessGone(offices.first(), 5000));
-    QCOMPARE(readAll(target), older);
+    QCOMPARE(fileContent(target), older);
     QCOMPARE(tempFiles(folder), QStringList());
 
     exportPdf(word, m_source, target);

@@ -22,10 +22,6 @@ void registerOffice(automation::Registry& registry) {
     office::registerServer(registry);
 }
 
-QString pdfOf(const QString& source) {
-    return source.left(source.lastIndexOf(u'.')) + QStringLiteral(".pdf");
-}
-
 // The files of folder as they are, PDFs apart: what a run must leave alone.
 QHash<QString, FileState> sourcesState(const QString& folder) {
     auto state = folderState(folder);
@@ -76,7 +72,7 @@ void OfficeWindowTest::pdfRun() {
     t.click("btPDF");
     QCOMPARE(t.dialogs.errors.size(), 0);
     for (int i = 0; i < m_sources.size(); ++i)
-        QVERIFY2(pdfText(pdfOf(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
+        QVERIFY2(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
     QCOMPARE(sourcesState(m_dir.path()), before);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
     t.window.reset();
@@ -133,10 +129,10 @@ void OfficeWindowTest::previewRun() {
     // The session stays visible; a PDF run afterwards works in it.
     t.window->btLoeschen->click();
     t.window->AddFile(m_sources[2]);
-    QFile::remove(pdfOf(m_sources[2]));
+    QFile::remove(pdfBeside(m_sources[2]));
     t.click("btPDF");
     QCOMPARE(t.dialogs.errors.size(), 0);
-    QVERIFY(pdfText(pdfOf(m_sources[2])).contains(m_markers[2]));
+    QVERIFY(pdfText(pdfBeside(m_sources[2])).contains(m_markers[2]));
 }
 
 // A document the office cannot open ends the run there, with a message that names it.
@@ -150,7 +146,7 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
     const QString missing = m_dir.filePath(QStringLiteral("fehlt.docx"));
     for (const QString& bad : {broken, missing}) {
         for (const QString& s : m_sources)
-            QFile::remove(pdfOf(s));
+            QFile::remove(pdfBeside(s));
         TestWindow t(registerOffice);
         t.window->AddFile(m_sources[0]);
         t.window->AddFile(bad);
@@ -158,9 +154,9 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
         t.click("btPDF");
         QCOMPARE(t.dialogs.errors.size(), 1);
         QVERIFY2(t.dialogs.errors[0].text.contains(bad), qPrintable(t.dialogs.errors[0].text));
-        QVERIFY(QFile::exists(pdfOf(m_sources[0])));
-        QVERIFY(!QFile::exists(pdfOf(bad)));
-        QVERIFY(!QFile::exists(pdfOf(m_sources[1])));
+        QVERIFY(QFile::exists(pdfBeside(m_sources[0])));
+        QVERIFY(!QFile::exists(pdfBeside(bad)));
+        QVERIFY(!QFile::exists(pdfBeside(m_sources[1])));
     }
     QFile::remove(broken);
 }
@@ -168,7 +164,7 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
 // The office dies between two documents: the run fails with a clear text, the next run works.
 void OfficeWindowTest::officeKilledDuringRun() {
     for (const QString& s : m_sources)
-        QFile::remove(pdfOf(s));
+        QFile::remove(pdfBeside(s));
     TestWindow t(registerOffice);
     for (const QString& s : m_sources)
         t.window->AddFile(s);
@@ -177,7 +173,7 @@ void OfficeWindowTest::officeKilledDuringRun() {
     QTimer killer;
     killer.setInterval(5);
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (QFile::exists(pdfOf(m_sources[0]))) {
+        if (QFile::exists(pdfBeside(m_sources[0]))) {
             for (pid_t pid : officeChildren())
                 ::kill(pid, SIGKILL);
             killer.stop();
@@ -188,12 +184,12 @@ void OfficeWindowTest::officeKilledDuringRun() {
     QCOMPARE(t.dialogs.errors.size(), 1);
     QVERIFY2(t.dialogs.errors[0].text.contains(QStringLiteral("LibreOffice")),
              qPrintable(t.dialogs.errors[0].text));
-    QVERIFY(!QFile::exists(pdfOf(m_sources[2])));
+    QVERIFY(!QFile::exists(pdfBeside(m_sources[2])));
 
     t.click("btPDF");
     QCOMPARE(t.dialogs.errors.size(), 1);
     for (int i = 0; i < m_sources.size(); ++i)
-        QVERIFY(pdfText(pdfOf(m_sources[i])).contains(m_markers[i]));
+        QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
 }
 
 void OfficeWindowTest::cleanupTestCase() {
