@@ -8,11 +8,11 @@
 #include "framework/ErrorReport.h"
 #include "util/FileNames.h"
 #include "util/FolderPicker.h"
+#include "util/PathBytes.h"
 #include "util/SearchFiles.h"
 #include "word/Word.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -149,8 +149,19 @@ void TfrmHaupt::FormDestroy() {
 
 void TfrmHaupt::setCounter(qsizetype n) {
     LbDateiZahl->setText(QString::number(n));
-    // Sized to its text; the left edge stays where it is.
-    LbDateiZahl->resize(LbDateiZahl->sizeHint().width(), LbDateiZahl->height());
+    // Sized to its text, the left edge staying where it is. Measuring the text costs more than
+    // the rest of an add, so a folder import sizes it once: when control is back in the event
+    // loop, before the label paints (painting is posted at low priority).
+    if (m_counterSizePending)
+        return;
+    m_counterSizePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_counterSizePending = false;
+            LbDateiZahl->resize(LbDateiZahl->sizeHint().width(), LbDateiZahl->height());
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmHaupt::AddFile(const QString& Path) {
@@ -242,9 +253,7 @@ namespace {
 QString pdfPathFor(const QString& Path, const QSet<QString>& written) {
     const QString folder = util::folderPart(Path);
     QString Out = folder + util::FileBaseName(Path) + QStringLiteral(".pdf");
-    auto taken = [&](const QString& p) {
-        return written.contains(QFileInfo(p).absoluteFilePath());
-    };
+    auto taken = [&](const QString& p) { return written.contains(util::absolutePath(p)); };
     if (!taken(Out))
         return Out;
     const QString stem = folder + util::fileNamePart(Path);
@@ -297,7 +306,7 @@ void TfrmHaupt::RunBatch(BatchMode Mode) {
             const QString target = pdfPathFor(Path, written);
             QString Out = target;
             word::saveAs(Doc, Out, word::wdFormatPDF);
-            written.insert(QFileInfo(target).absoluteFilePath());
+            written.insert(util::absolutePath(target));
             word::close(Doc, false);
             break;
         }

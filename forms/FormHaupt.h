@@ -88,4 +88,5 @@ private:
     automation::Variant FWordSrv;
     int m_runDepth = 0;
     bool m_closePending = false;
+    bool m_counterSizePending = false;
 };

@@ -1,5 +1,7 @@
 #include "framework/QtDialogs.h"
 
+#include "util/PathBytes.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -45,11 +47,12 @@ std::optional<OpenFileResult> QtDialogs::openFile(QWidget* owner, const OpenFile
         applyAllFiles(filters[request.filterIndex]);
     }
     if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+        dialog.selectFile(util::qtSpelling(request.fileName));
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return OpenFileResult{dialog.selectedFiles().constFirst(),
+    // Qt's text loses the bytes of a name that are not UTF-8; the folder still has them.
+    return OpenFileResult{util::pathFromQtText(dialog.selectedFiles().constFirst()),
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 

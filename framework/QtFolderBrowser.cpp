@@ -1,5 +1,7 @@
 #include "framework/QtFolderBrowser.h"
 
+#include "util/PathBytes.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,15 +13,56 @@ namespace framework {
 
 namespace {
 
+// Qt neither lists nor accepts a folder whose name is not UTF-8 (it looks for the name as it
+// spells it and finds nothing), so the chooser takes such a folder itself when it is named in the
+// name field: typed as the program shows it, or preselected.
+class FolderDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // The chosen folder as the file system's bytes; empty until confirmed.
+    QString chosen;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        const QString path = files.isEmpty() ? QString() : util::pathFromQtText(files.first());
+        if (util::hasForeignBytes(path) && util::pathStatus(path).isFolder) {
+            chosen = path;
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+        if (result() == QDialog::Accepted && !files.isEmpty())
+            chosen = path;
+    }
+};
+
 class Window final : public util::FolderBrowserWindow {
 public:
     explicit Window(QFileDialog& dialog)
         : m_dialog(dialog) {}
-    void setSelection(const QString& path) override { m_dialog.setDirectory(path); }
+    void setSelection(const QString& path) override;
 
 private:
     QFileDialog& m_dialog;
 };
+
+// A folder Qt cannot open is put into the name field, relative to the nearest folder it can.
+void Window::setSelection(const QString& path) {
+    if (!util::hasForeignBytes(path)) {
+        m_dialog.setDirectory(path);
+        return;
+    }
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    QString reachable = QStringLiteral("/");
+    for (const QString& part : parts) {
+        if (util::hasForeignBytes(part))
+            break;
+        reachable += part + u'/';
+    }
+    m_dialog.setDirectory(reachable);
+    m_dialog.selectFile(util::qtSpelling(path));
+}
 
 // Qt's dialog has no place for a text above its view; a row is added on top of its grid instead.
 // Without the expected grid the title stays in the window's title bar only.
@@ -52,7 +95,7 @@ void showTitleAboveView(QFileDialog& dialog, const QString& title) {
 
 QString QtFolderBrowser::browse(QObject* owner, const QString& title,
                                 const std::function<void(util::FolderBrowserWindow&)>& notify) {
-    QFileDialog dialog(qobject_cast<QWidget*>(owner), title);
+    FolderDialog dialog(qobject_cast<QWidget*>(owner), title);
     // Qt's own dialog everywhere, so the texts are the same German ones on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -67,9 +110,9 @@ QString QtFolderBrowser::browse(QObject* owner, const QString& title,
             notify(window);
     });
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.chosen;
 }
 
 } // namespace framework

@@ -1,16 +1,30 @@
 #include "office/Components.h"
 
-#include <QUrl>
+#include "util/PathBytes.h"
 
 namespace office {
 
 template <class T> using Ref = css::uno::Reference<T>;
 
 OUString fileUrl(const QString& path) {
-    OUString url;
-    if (osl::FileBase::getFileURLFromSystemPath(toOU(path), url) != osl::FileBase::E_None)
-        return toOU(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    return url;
+    // Byte by byte, so that a name whose bytes are not UTF-8 reaches the office exactly as the
+    // file system holds it: the office turns a file URL's escapes back into bytes as they are.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const QByteArray bytes = util::pathToBytes(util::absolutePath(path));
+    QByteArray url("file://");
+    url.reserve(url.size() + bytes.size() * 3);
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url.append(b);
+        } else {
+            url.append('%');
+            url.append(hex[c >> 4]);
+            url.append(hex[c & 0xF]);
+        }
+    }
+    return OUString(url.constData(), url.size(), RTL_TEXTENCODING_ASCII_US);
 }
 
 void closeComponent(const Ref<css::lang::XComponent>& component) {

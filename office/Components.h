@@ -6,8 +6,8 @@
 
 namespace office {
 
-// The office's own conversion of a path to a file URL, which is what it uses to read its URLs
-// back.
+// The file URL of a path (util/PathBytes.h), every byte outside the unreserved characters
+// percent-encoded.
 OUString fileUrl(const QString& path);
 
 // Closes a document without saving; disposes it when someone vetoes the close.

@@ -7,9 +7,8 @@
 #include "office/PdfTarget.h"
 #include "office/PreviewState.h"
 #include "office/PrintWatcher.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "util/FileNames.h"
+#include "util/PathBytes.h"
 
 #include <atomic>
 #include <thread>
@@ -189,7 +188,7 @@ void Document::preview(bool show) {
 }
 
 void Document::saveAs(const QString& target, qint32 format) {
-    const QString absolute = QFileInfo(target).absoluteFilePath();
+    const QString absolute = util::absolutePath(target);
     const QString failure = QStringLiteral("Das Dokument %1 kann nicht als %2 gespeichert werden")
                                 .arg(quoted(m_state->path), quoted(absolute));
     if (format != formatPdf) {
@@ -199,12 +198,12 @@ void Document::saveAs(const QString& target, qint32 format) {
                                         .arg(formatPdf));
     }
     requireOpen(failure);
-    const QFileInfo info(absolute);
-    if (!info.dir().exists()) {
-        throw ServerError(
-            failure + QStringLiteral(": Der Ordner %1 existiert nicht").arg(quoted(info.path())));
+    const QString folder = util::containingFolder(absolute);
+    if (!util::pathStatus(folder).isFolder) {
+        throw ServerError(failure +
+                          QStringLiteral(": Der Ordner %1 existiert nicht").arg(quoted(folder)));
     }
-    if (info.isDir())
+    if (util::pathStatus(absolute).isFolder)
         throw ServerError(failure + QStringLiteral(": Dort liegt ein Ordner"));
     PdfTarget pdf(absolute, failure);
     auto writeFailed = std::make_shared<std::atomic<bool>>(false);
@@ -220,7 +219,7 @@ void Document::saveAs(const QString& target, qint32 format) {
     });
     if (*writeFailed) {
         throw ServerError(failure + QStringLiteral(": ") +
-                          pdf.writeFailure(4 * QFileInfo(m_state->path).size()));
+                          pdf.writeFailure(4 * util::pathStatus(m_state->path).size));
     }
     pdf.commit();
 }

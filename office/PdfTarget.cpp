@@ -3,8 +3,8 @@
 #include "automation/Error.h"
 #include "office/Failure.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "util/FileNames.h"
+#include "util/PathBytes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,9 +19,8 @@ using automation::ServerError;
 PdfTarget::PdfTarget(const QString& target, const QString& failure)
     : m_target(target)
     , m_failure(failure) {
-    const QFileInfo info(target);
-    m_folder = info.path();
-    m_temp = QFile::encodeName(m_folder + QStringLiteral("/.") + info.fileName() +
+    m_folder = util::containingFolder(target);
+    m_temp = util::pathToBytes(util::folderPart(target) + u'.' + util::fileNamePart(target) +
                                QStringLiteral(".kolvent-XXXXXX"));
     const int fd = ::mkstemp(m_temp.data());
     if (fd < 0)
@@ -30,7 +29,7 @@ PdfTarget::PdfTarget(const QString& target, const QString& failure)
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
-    m_tempPath = QFile::decodeName(m_temp);
+    m_tempPath = util::pathFromBytes(m_temp);
 }
 
 PdfTarget::~PdfTarget() {
@@ -39,19 +38,22 @@ PdfTarget::~PdfTarget() {
 }
 
 void PdfTarget::commit() {
-    QFile written(m_tempPath);
-    if (!written.open(QIODevice::ReadOnly) || written.read(5) != "%PDF-") {
+    char head[5] = {};
+    const int fd = ::open(m_temp.constData(), O_RDONLY | O_CLOEXEC);
+    const bool pdf = fd >= 0 && ::read(fd, head, sizeof head) == sizeof head &&
+                     std::equal(head, head + sizeof head, "%PDF-");
+    if (fd >= 0)
+        ::close(fd);
+    if (!pdf)
         throw ServerError(m_failure +
                           QStringLiteral(": LibreOffice hat keine PDF-Datei geschrieben"));
-    }
-    written.close();
-    if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0)
+    if (::rename(m_temp.constData(), util::pathToBytes(m_target).constData()) != 0)
         throw ServerError(m_failure + QStringLiteral(": ") + folderFailure(m_folder, errno));
     m_committed = true;
 }
 
 QString PdfTarget::writeFailure(qint64 expected) const {
-    const QByteArray folder = QFile::encodeName(m_folder);
+    const QByteArray folder = util::pathToBytes(m_folder);
     struct stat st {};
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return folderFailure(m_folder, ENOENT);

@@ -5,9 +5,8 @@
 #include "office/Components.h"
 #include "office/Document.h"
 #include "office/Failure.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "util/FileNames.h"
+#include "util/PathBytes.h"
 
 namespace office {
 
@@ -121,23 +120,23 @@ void Session::forget(const std::shared_ptr<DocumentState>& document) {
 }
 
 DispatchPtr Session::open(const QString& given) {
-    const QString path = QFileInfo(given).absoluteFilePath();
+    const QString path = util::absolutePath(given);
     const QString failure =
         QStringLiteral("Das Dokument %1 kann nicht geöffnet werden").arg(quoted(path));
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        throw ServerError(
-            failure +
-            (info.dir().exists()
-                 ? QStringLiteral(": Datei nicht gefunden")
-                 : QStringLiteral(": Ordner %1 nicht gefunden").arg(quoted(info.path()))));
+    const util::PathStatus info = util::pathStatus(path);
+    if (!info.exists) {
+        const QString folder = util::containingFolder(path);
+        throw ServerError(failure +
+                          (util::pathStatus(folder).isFolder
+                               ? QStringLiteral(": Datei nicht gefunden")
+                               : QStringLiteral(": Ordner %1 nicht gefunden").arg(quoted(folder))));
     }
-    if (info.isDir())
+    if (info.isFolder)
         throw ServerError(failure + QStringLiteral(": Das ist ein Ordner, kein Dokument"));
-    if (!info.isReadable())
+    if (!info.readable)
         throw ServerError(failure + QStringLiteral(": Keine Leseberechtigung"));
     // The office would open it as a new, empty document of the suffix's type.
-    if (info.size() == 0)
+    if (info.size == 0)
         throw ServerError(failure + QStringLiteral(": Die Datei ist leer"));
 
     auto office = this->office(failure);

@@ -1,6 +1,8 @@
+#include "RawNames.h"
 #include "TestWindow.h"
 
 #include "framework/Application.h"
+#include "util/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,34 @@ private slots:
         QVERIFY(t.window->paths().isEmpty());
         QCOMPARE(t.window->LbDateiZahl->text(), QStringLiteral("000"));
         QVERIFY(!t.window->btLoeschen->isEnabled());
+    }
+
+    // Names from old archives: listed as they read, kept as the bytes they are. Of two names that
+    // read alike the first found is listed, as for any two equal display names.
+    void foreignNames() {
+        const rawnames::RawDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = dir.path() + "/Ablage \xC4";
+        QVERIFY(rawnames::makeFolder(root));
+        QHash<QString, QList<QByteArray>> byDisplay;
+        for (const auto& name : rawnames::foreignNames()) {
+            QVERIFY(rawnames::writeRaw(root + '/' + name.bytes));
+            byDisplay[name.display] << root + '/' + name.bytes;
+        }
+        TestWindow t;
+        t.browser.answers = {util::pathFromBytes(root)};
+        t.click("BtOrdnerDazu");
+
+        const QStringList items = t.items();
+        QCOMPARE(QSet<QString>(items.cbegin(), items.cend()),
+                 QSet<QString>(byDisplay.keyBegin(), byDisplay.keyEnd()));
+        QCOMPARE(items.size(), byDisplay.size());
+        for (int i = 0; i < items.size(); ++i) {
+            const QByteArray bytes = util::pathToBytes(t.window->paths()[i]);
+            QVERIFY2(byDisplay[items[i]].contains(bytes), bytes.toPercentEncoding().constData());
+            QVERIFY(rawnames::existsRaw(bytes));
+        }
+        QCOMPARE(t.window->LbDateiZahl->text(), QString::number(byDisplay.size()));
     }
 
     // The chooser opens at the folder picked last; after a cancel, at none.

@@ -1,9 +1,17 @@
+#include "RawNames.h"
+
 #include "framework/Application.h"
 #include "framework/QtDialogs.h"
+#include "util/PathBytes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +31,16 @@ void whenModal(std::function<void(QMessageBox*)> act) {
         QTimer::singleShot(5000, box, [box] { box->done(-1); });
         act(box);
     });
+}
+
+// Types text as a keyboard would, umlauts included (QTest's key clicks take ASCII only).
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 QStringList visibleButtonTexts(QMessageBox* box) {
@@ -106,6 +124,56 @@ private slots:
         whenModal([](QMessageBox* box) { box->close(); });
         QCOMPARE(dialogs.confirm(nullptr, "Bestätigen", "Weitermachen?"),
                  framework::Answer::Closed);
+    }
+
+    // Qt's dialog does not list a name that is not UTF-8, and spells it with U+FFFD where it
+    // shows it; chosen there, it still comes back as the file's own bytes: typed as it reads in
+    // the list, or offered again as the last choice.
+    void openFileKeepsTheBytes_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typed as it reads")
+            << false << QStringLiteral("Müller Brief.docx") << QStringLiteral("Müller Brief.docx");
+        QTest::newRow("offered as the last choice")
+            << true << QString() << QStringLiteral("M\uFFFDller Brief.docx");
+    }
+    void openFileKeepsTheBytes() {
+        QFETCH(bool, offered);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        const rawnames::RawDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray file = dir.path() + "/M\xFC"
+                                             "ller Brief.docx";
+        QVERIFY(rawnames::writeRaw(file));
+        QVERIFY(rawnames::writeRaw(dir.path() + "/Anderes.docx"));
+
+        framework::OpenFileRequest request{
+            "Word-Datei wählen",
+            {{"Word Dateien (*.docx)", "*.docx"}, {"Alle Dateien (*.*)", "*.*"}},
+            offered ? util::pathFromBytes(file) : QString(),
+            0};
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            QTimer::singleShot(10000, dialog, [dialog] { dialog->reject(); });
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            if (!typed.isEmpty()) {
+                // As the user gets there: into the folder, then the name.
+                dialog->setDirectory(QFile::decodeName(dir.path()));
+                typeText(name, typed);
+            }
+            QTRY_COMPARE(name->text(), shown);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons && buttons->button(QDialogButtonBox::Open));
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        });
+        const auto result = framework::QtDialogs().openFile(nullptr, request);
+        QVERIFY(result);
+        QCOMPARE(util::pathToBytes(result->path), file);
     }
 };
 

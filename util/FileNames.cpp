@@ -1,5 +1,7 @@
 #include "util/FileNames.h"
 
+#include "util/PathBytes.h"
+
 namespace util {
 
 QString fileNamePart(const QString& path) {
@@ -8,6 +10,11 @@ QString fileNamePart(const QString& path) {
 
 QString folderPart(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString containingFolder(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash == 0 ? 1 : slash);
 }
 
 QString extensionPart(const QString& path) {
@@ -24,7 +31,7 @@ QString FileBaseName(const QString& path) {
 
 QString displayName(const QString& path) {
     constexpr qsizetype limit = 255;
-    const QString name = fileNamePart(path);
+    const QString name = readablePath(fileNamePart(path));
     qsizetype units = 0;
     qsizetype bytes = 0;
     while (units < name.size()) {

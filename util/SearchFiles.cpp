@@ -1,6 +1,6 @@
 #include "util/SearchFiles.h"
 
-#include <QFile>
+#include "util/PathBytes.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,7 +51,7 @@ struct FileIdHash {
 };
 
 DirHandle openFolder(const QString& path) {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(pathToBytes(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     DIR* dir = fdopendir(fd);
@@ -115,7 +115,7 @@ void SearchFiles(const QString& Folder, const QString& Prefix, const QString& Su
                     continue;
             }
 
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = pathFromBytes(entry->d_name);
             if (isFolder) {
                 if (seen.insert({st.st_dev, st.st_ino}).second)
                     folderQueue.append(folder + name + u'/');

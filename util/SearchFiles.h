@@ -12,7 +12,8 @@ namespace util {
 // Folders are listed breadth first, each folder's matches in the order the file system lists
 // them. Hidden entries (name starting with ".") and entries that are neither files nor folders are
 // skipped; links are followed, a folder reached twice is listed once. Folders that cannot be
-// listed are passed over silently. Every result is the listed folder's path followed by the name.
+// listed are passed over silently. Every result is the listed folder's path followed by the name,
+// both exactly as the file system gave them (util/PathBytes.h).
 void SearchFiles(const QString& Folder, const QString& Prefix, const QString& Suffix,
                  const QString& Ext, QStringList& Result);
 

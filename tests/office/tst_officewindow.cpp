@@ -1,9 +1,11 @@
 // The three runs from the main window on the real word processor: what a user gets.
 #include "OfficeTestSupport.h"
+#include "RawNames.h"
 #include "TestWindow.h"
 
 #include "framework/Application.h"
 #include "office/OfficeServer.h"
+#include "util/PathBytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +15,9 @@
 #include <QTimer>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace officetest;
 
@@ -30,6 +35,40 @@ QHash<QString, FileState> sourcesState(const QString& folder) {
     return state;
 }
 
+// The PDF beside a source named by bytes: its last extension replaced.
+QByteArray pdfBesideBytes(const QByteArray& source) {
+    const qsizetype slash = source.lastIndexOf('/');
+    const qsizetype dot = source.lastIndexOf('.');
+    return (dot > slash ? source.left(dot) : source) + ".pdf";
+}
+
+// The text of a PDF whose name Qt cannot spell, read through a plain second name for it.
+QString pdfTextOfBytes(const QByteArray& pdf) {
+    QTemporaryDir plain;
+    const QByteArray link = QFile::encodeName(plain.filePath(QStringLiteral("p.pdf")));
+    if (::link(pdf.constData(), link.constData()) != 0)
+        return {};
+    return pdfText(QFile::decodeName(link));
+}
+
+struct RawState {
+    QByteArray content;
+    qint64 modified;
+    bool operator==(const RawState&) const = default;
+};
+
+RawState rawState(const QByteArray& path) {
+    struct stat st {};
+    ::stat(path.constData(), &st);
+    return {rawnames::readRaw(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool readableText(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isSurrogate() || c == QChar::ReplacementCharacter;
+    });
+}
+
 } // namespace
 
 class OfficeWindowTest : public QObject {
@@ -41,6 +80,7 @@ private slots:
     void previewRun();
     void badDocumentEndsTheRun();
     void officeKilledDuringRun();
+    void foreignNamesPdfRun();
     void cleanupTestCase();
 
 private:
@@ -190,6 +230,77 @@ void OfficeWindowTest::officeKilledDuringRun() {
     QCOMPARE(t.dialogs.errors.size(), 1);
     for (int i = 0; i < m_sources.size(); ++i)
         QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
+}
+
+// Names from an old archive through a whole PDF run: found, opened, their PDFs written beside
+// them under the same bytes, the sources left alone; an error names the file as it reads.
+void OfficeWindowTest::foreignNamesPdfRun() {
+    const rawnames::RawDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray root = dir.path() + "/Ablage \xC4";
+    QVERIFY(rawnames::makeFolder(root));
+    QVERIFY(rawnames::makeFolder(root + "/Unter \xFC"));
+    QList<QByteArray> sources;
+    for (const auto& name : rawnames::foreignNames())
+        sources << root + '/' + name.bytes;
+    // Two documents of one name, and one below a folder of such a name.
+    sources << root + "/Bericht \xE4.doc" << root + "/Bericht \xE4.docx"
+            << root + "/Unter \xFC/Akte.docx";
+    QHash<QByteArray, QString> markers;
+    {
+        DocumentMaker maker;
+        QTemporaryDir plain;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            const QString suffix = QFile::decodeName(sources[i].mid(sources[i].lastIndexOf('.')));
+            const QString written = plain.filePath(QString::number(i) + suffix);
+            markers[sources[i]] = QStringLiteral("Fremdname%1x%2").arg(i).arg(::getpid());
+            maker.writeText(written, markers[sources[i]]);
+            QVERIFY(::rename(QFile::encodeName(written).constData(), sources[i].constData()) == 0);
+        }
+    }
+    QHash<QByteArray, RawState> before;
+    for (const QByteArray& source : sources)
+        before[source] = rawState(source);
+
+    TestWindow t(registerOffice);
+    t.browser.answers = {util::pathFromBytes(root)};
+    t.click("BtOrdnerDazu");
+    // The two names that read alike are listed once.
+    QCOMPARE(t.window->paths().size(), sources.size() - 1);
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    QList<QByteArray> converted;
+    for (const QString& path : t.window->paths())
+        converted << util::pathToBytes(path);
+    const QByteArray twin = *std::find_if(sources.cbegin(), sources.cend(), [&](const auto& s) {
+        return !converted.contains(s) && !s.contains("Bericht");
+    });
+    // The other one of the two, in a run of its own.
+    t.window->btLoeschen->click();
+    t.window->AddFile(util::pathFromBytes(twin));
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    converted << twin;
+
+    for (const QByteArray& source : converted) {
+        const QByteArray pdf =
+            source.endsWith("Bericht \xE4.docx") ? source + ".pdf" : pdfBesideBytes(source);
+        QVERIFY2(pdfTextOfBytes(pdf).contains(markers[source]),
+                 pdf.toPercentEncoding("/ ").constData());
+        QCOMPARE(rawState(source), before[source]);
+    }
+    QCOMPARE(converted.size(), sources.size());
+
+    const QByteArray broken = root + "/Kaputt \xFC.docx";
+    QVERIFY(rawnames::writeRaw(broken, "PK\x03\x04 this is no document"));
+    t.window->btLoeschen->click();
+    t.window->AddFile(util::pathFromBytes(broken));
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 1);
+    const QString text = t.dialogs.errors[0].text;
+    QVERIFY2(text.contains(QStringLiteral("Ablage Ä/Kaputt ü.docx")) && readableText(text),
+             qPrintable(text));
+    QVERIFY(!rawnames::existsRaw(pdfBesideBytes(broken)));
 }
 
 void OfficeWindowTest::cleanupTestCase() {

@@ -1,9 +1,13 @@
+#include "RawNames.h"
+
 #include "framework/QtFolderBrowser.h"
+#include "util/PathBytes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +48,7 @@ private slots:
     void choice_data();
     void choice();
     void titleAboveTheFolderView();
+    void foreignFolderName();
 
 private:
     QTemporaryDir m_dir;
@@ -120,6 +125,41 @@ void TestQtFolderBrowser::titleAboveTheFolderView() {
         checked = true;
     });
     QVERIFY(checked);
+}
+
+// Qt neither lists nor opens a folder whose name is not UTF-8; preselected, or typed as the list
+// would show it, it is confirmed all the same and comes back as its own bytes.
+void TestQtFolderBrowser::foreignFolderName() {
+    const rawnames::RawDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray upper = dir.path() + "/Archiv \xC4";
+    const QByteArray lower = upper + "/Akten \xFC";
+    QVERIFY(rawnames::makeFolder(upper));
+    QVERIFY(rawnames::makeFolder(lower));
+    QVERIFY(rawnames::makeFolder(dir.path() + "/Anderes"));
+    const struct {
+        QByteArray folder;
+        QString typed;
+    } cases[] = {{upper, {}}, {lower, {}}, {upper, QStringLiteral("Archiv Ä")}};
+    for (const auto& c : cases) {
+        framework::QtFolderBrowser browser;
+        const Watchdog watchdog;
+        const QString chosen = browser.browse(
+            nullptr, QStringLiteral("Ordner wählen"), [&](util::FolderBrowserWindow& window) {
+                if (c.typed.isEmpty()) {
+                    window.setSelection(util::pathFromBytes(c.folder));
+                } else {
+                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    QVERIFY(dialog);
+                    dialog->setDirectory(QFile::decodeName(dir.path()));
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(name);
+                    name->setText(c.typed);
+                }
+                closeModalLater(true);
+            });
+        QCOMPARE(util::pathToBytes(chosen), c.folder);
+    }
 }
 
 QTEST_MAIN(TestQtFolderBrowser)

@@ -1,4 +1,7 @@
+#include "RawNames.h"
+
 #include "util/FileNames.h"
+#include "util/PathBytes.h"
 #include "util/SearchFiles.h"
 
 #include <QDir>
@@ -78,6 +81,7 @@ private slots:
     void skipped_data();
     void skipped();
     void unreadableFolder();
+    void namesKeepTheirBytes();
 
 private:
     QString path(const QString& relative) const { return m_dir.path() + u'/' + relative; }
@@ -410,6 +414,32 @@ void TestSearchFiles::unreadableFolder() {
         result = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
     }
     QCOMPARE(result, expected);
+}
+
+// Names that are not UTF-8 are found by their extension and come back with their exact bytes,
+// also below a start folder whose own name is not UTF-8.
+void TestSearchFiles::namesKeepTheirBytes() {
+    const rawnames::RawDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray start = dir.path() + "/Archiv \xC4";
+    QVERIFY(rawnames::makeFolder(start));
+    QVERIFY(rawnames::makeFolder(start + "/Unter \xFC"));
+    QSet<QByteArray> doc, docx;
+    for (const auto& name : rawnames::foreignNames()) {
+        for (const QByteArray& folder : {start, start + "/Unter \xFC"}) {
+            const QByteArray path = folder + '/' + name.bytes;
+            QVERIFY(rawnames::writeRaw(path));
+            (name.bytes.endsWith(".doc") ? doc : docx).insert(path);
+        }
+    }
+    QVERIFY(rawnames::writeRaw(start + "/Gr\xF6\xDF"
+                                       "e.txt"));
+    for (const auto& [ext, expected] : {std::pair{".DOC", doc}, std::pair{".DOCX", docx}}) {
+        QSet<QByteArray> found;
+        for (const QString& p : search(util::pathFromBytes(start), {}, {}, ext))
+            found.insert(util::pathToBytes(p));
+        QCOMPARE(found, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSearchFiles)
