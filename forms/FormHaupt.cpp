@@ -10,11 +10,15 @@
 #include "util/FolderPicker.h"
 #include "util/PathBytes.h"
 #include "util/SearchFiles.h"
+#include "util/UriList.h"
 #include "word/Word.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -29,6 +33,37 @@ const QString StartFailed = QStringLiteral("Word konnte nicht gestartet werden!"
 
 QString folded(const QString& name) {
     return name.toCaseFolded();
+}
+
+// The existing local files and folders a drag carries; web addresses, text and names that are
+// gone are none of them.
+QStringList droppedPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
+        return paths;
+    // Read as bytes: Qt's URL list would lose the bytes of a name that are not UTF-8.
+    for (const QString& path :
+         util::localPathsFromUriList(data->data(QStringLiteral("text/uri-list")))) {
+        if (util::pathStatus(path).exists)
+            paths << path;
+    }
+    return paths;
+}
+
+// Taken as a copy whatever the source offers: a move would let the file manager delete the
+// documents once they are listed.
+bool acceptAsCopy(QDropEvent* event, bool carriesPaths) {
+    const Qt::DropActions offered = event->possibleActions();
+    const Qt::DropAction action = offered & Qt::CopyAction   ? Qt::CopyAction
+                                  : offered & Qt::LinkAction ? Qt::LinkAction
+                                                             : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction || !carriesPaths) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
 }
 
 } // namespace
@@ -53,6 +88,7 @@ void TfrmHaupt::buildControls() {
     setObjectName(QStringLiteral("frmHaupt"));
     setWindowTitle(QStringLiteral("Kolvent V 2.0"));
     layout::setFormBasics(this, {461, 345});
+    setAcceptDrops(true);
 
     const QFont labelFont = layout::sansSerif(15);
     const QFont controlFont = layout::sansSerif(11);
@@ -193,12 +229,42 @@ void TfrmHaupt::BtOrdnerDazuClick() {
         m_services.folders.SelectFolder(this, QStringLiteral("Word-Dateien wählen"));
     if (Folder.isEmpty())
         return;
+    addFolder(Folder);
+}
+
+void TfrmHaupt::addFolder(const QString& Folder) {
     QStringList L;
     for (const QString& ext : {QStringLiteral(".DOC"), QStringLiteral(".DOCX")}) {
         util::SearchFiles(Folder, QString(), QString(), ext, L);
         for (const QString& path : std::as_const(L))
             AddFile(path);
     }
+}
+
+void TfrmHaupt::addDropped(const QStringList& paths) {
+    for (const QString& path : paths) {
+        if (util::pathStatus(path).isFolder)
+            addFolder(path);
+        else
+            AddFile(path);
+    }
+}
+
+// What the drag carries is looked at once when it enters, not at every move.
+void TfrmHaupt::dragEnterEvent(QDragEnterEvent* event) {
+    m_dragCarriesPaths = !droppedPaths(event->mimeData()).isEmpty();
+    acceptAsCopy(event, m_dragCarriesPaths);
+}
+
+void TfrmHaupt::dragMoveEvent(QDragMoveEvent* event) {
+    acceptAsCopy(event, m_dragCarriesPaths);
+}
+
+void TfrmHaupt::dropEvent(QDropEvent* event) {
+    const QStringList paths = droppedPaths(event->mimeData());
+    if (!acceptAsCopy(event, !paths.isEmpty()))
+        return;
+    m_services.errors.guard(this, [&] { addDropped(paths); });
 }
 
 void TfrmHaupt::ListBoxDateiClick() {

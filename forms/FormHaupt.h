@@ -65,6 +65,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
@@ -74,6 +77,9 @@ private:
     void FormDestroy();
     void BtDateiDazuClick();
     void BtOrdnerDazuClick();
+    void addFolder(const QString& Folder);
+    // Files and folders dropped from a file manager, in the order of the drop.
+    void addDropped(const QStringList& paths);
     void ListBoxDateiClick();
     void BtDateiWegClick();
     void btLoeschenClick();
@@ -89,4 +95,5 @@ private:
     int m_runDepth = 0;
     bool m_closePending = false;
     bool m_counterSizePending = false;
+    bool m_dragCarriesPaths = false;
 };

@@ -1,12 +1,16 @@
 #include "RawNames.h"
 #include "TestWindow.h"
 
+#include "forms/TypeAheadListBox.h"
 #include "framework/Application.h"
 #include "util/PathBytes.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +20,35 @@ void touch(const QString& path) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
+}
+
+struct DropResult {
+    bool entered = false; // the drag was taken when it came in
+    bool dropped = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+// A file manager's drag onto target, entering, moving and dropping there.
+DropResult drop(QWidget* target, const QMimeData& data,
+                Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    DropResult result;
+    QDragEnterEvent enter(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    result.entered = enter.isAccepted();
+    QDragMoveEvent move(at.toPoint(), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return result;
+    QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    result.dropped = dropped.isAccepted();
+    result.action = dropped.dropAction();
+    return result;
+}
+
+QByteArray fileUri(const QByteArray& path) {
+    return "file://" + path.toPercentEncoding("/");
 }
 
 } // namespace
@@ -84,6 +117,109 @@ private slots:
             QVERIFY(rawnames::existsRaw(bytes));
         }
         QCOMPARE(t.window->LbDateiZahl->text(), QString::number(byDisplay.size()));
+    }
+
+    // Files and folders dropped from a file manager: files as chosen one by one (any type),
+    // folders searched as "< Ordner wählen" does; anything else is refused and changes nothing.
+    void drops_data() {
+        QTest::addColumn<QByteArrayList>("uris");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("onButton");
+        QTest::addColumn<QStringList>("listed");
+        const QByteArrayList none;
+        QTest::newRow("a folder") << QByteArrayList{"@/Ordner"} << "text/uri-list" << false
+                                  << QStringList{"Alt.doc", "Neu.docx", "Tief.docx"};
+        QTest::newRow("files in their order, any type")
+            << QByteArrayList{"@/notiz.txt", "@/Ordner/Neu.docx"} << "text/uri-list" << true
+            << QStringList{"vorher.docx", "notiz.txt", "Neu.docx"};
+        QTest::newRow("a file already listed")
+            << QByteArrayList{"@/vorher.docx"} << "text/uri-list" << false << QStringList{};
+        QTest::newRow("a web address") << QByteArrayList{"https://example.org/Brief.docx"}
+                                       << "text/uri-list" << false << QStringList{};
+        QTest::newRow("text") << QByteArrayList{"@/notiz.txt"} << "text/plain" << false
+                              << QStringList{};
+        QTest::newRow("mixed") << QByteArrayList{"https://example.org/a.docx",
+                                                 "# comment",
+                                                 "@/fehlt.docx",
+                                                 "@/Ordner/Sub",
+                                                 "file://localhost@/notiz.txt",
+                                                 "file://anderer.rechner/x.docx",
+                                                 "@/M\xFC"
+                                                 "ller.doc"}
+                               << "text/uri-list" << true
+                               << QStringList{"vorher.docx", "Tief.docx", "notiz.txt",
+                                              "Müller.doc"};
+    }
+    void drops() {
+        QFETCH(QByteArrayList, uris);
+        QFETCH(QString, format);
+        QFETCH(bool, onButton);
+        QFETCH(QStringList, listed);
+        const rawnames::RawDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = dir.path();
+        for (const QByteArray& folder : {root + "/Ordner", root + "/Ordner/Sub"})
+            QVERIFY(rawnames::makeFolder(folder));
+        for (const QByteArray& file :
+             {root + "/Ordner/Neu.docx", root + "/Ordner/Alt.doc", root + "/Ordner/.versteckt.doc",
+              root + "/Ordner/Sub/Tief.docx", root + "/notiz.txt", root + "/vorher.docx",
+              root + "/M\xFC"
+                     "ller.doc"})
+            QVERIFY(rawnames::writeRaw(file));
+
+        TestWindow t;
+        const bool listedBefore = onButton || listed.isEmpty();
+        if (listedBefore)
+            t.window->AddFile(util::pathFromBytes(root + "/vorher.docx"));
+        const QStringList before = t.items();
+        const QString counter = t.window->LbDateiZahl->text();
+
+        QByteArray list;
+        for (QByteArray uri : uris) {
+            if (uri.startsWith("file://localhost@"))
+                uri = "file://localhost" + fileUri(root + uri.mid(17)).mid(7);
+            else if (uri.startsWith('@'))
+                uri = fileUri(root + uri.mid(1));
+            list += uri + "\r\n";
+        }
+        QMimeData data;
+        data.setData(format, list);
+        QWidget* target = onButton ? static_cast<QWidget*>(t.button("BtDateiWeg"))
+                                   : t.window->ListBoxDatei->viewport();
+        const DropResult result = drop(target, data);
+
+        const bool takes = !listed.isEmpty() && listed != before;
+        QCOMPARE(result.entered, takes || uris == QByteArrayList{"@/vorher.docx"});
+        QCOMPARE(t.items(), listed.isEmpty() ? before : listed);
+        if (t.items() == before) {
+            QCOMPARE(t.window->LbDateiZahl->text(), counter);
+        } else {
+            QCOMPARE(result.action, Qt::CopyAction);
+            QCOMPARE(t.window->LbDateiZahl->text(), QString::number(listed.size()));
+            QVERIFY(t.window->btDruck->isEnabled());
+            QCOMPARE(util::pathToBytes(t.window->paths().constLast()).startsWith(root), true);
+        }
+        for (const QString& path : t.window->paths())
+            QVERIFY(rawnames::existsRaw(util::pathToBytes(path)));
+        // The folder chooser still opens where it would have.
+        t.click("BtOrdnerDazu");
+        QCOMPARE(t.browser.preselections, QStringList{QString()});
+    }
+
+    // A source that offers only to move is refused: it would delete the documents it gave.
+    void dropOfferingOnlyAMoveIsRefused() {
+        const rawnames::RawDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(rawnames::writeRaw(dir.path() + "/Brief.docx"));
+        TestWindow t;
+        QMimeData data;
+        data.setData("text/uri-list", fileUri(dir.path() + "/Brief.docx") + "\r\n");
+        const DropResult moved = drop(t.window->ListBoxDatei->viewport(), data, Qt::MoveAction);
+        QVERIFY(!moved.entered);
+        QVERIFY(t.items().isEmpty());
+        const DropResult copied = drop(t.window->ListBoxDatei->viewport(), data);
+        QVERIFY(copied.dropped);
+        QCOMPARE(t.items(), QStringList{"Brief.docx"});
     }
 
     // The chooser opens at the folder picked last; after a cancel, at none.
