@@ -14,10 +14,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolvent)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}.0)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "Kolvent developers <kolvent@localhost>")
+# The project has no mail domain; the reserved .invalid one says so and still parses as a host.
+set(CPACK_PACKAGE_CONTACT "Kolvent developers <kolvent@kolvent.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Batch printing, preview and PDF export of .doc/.docx documents")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Kolvent collects .doc and .docx documents into a list and hands the whole list to\n LibreOffice Writer for printing, print preview or saving as PDF beside each source.")
+    "Kolvent collects .doc and .docx documents into a list and hands the whole\n list to LibreOffice Writer for printing, print preview or saving as PDF\n beside each source.")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
