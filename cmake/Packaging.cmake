@@ -1,4 +1,5 @@
-# The installed program: binary, desktop entry, icons; and a .deb made from them by CPack.
+# The installed program: binary, desktop entry, icons, Debian's documentation files; and a .deb
+# made from them by CPack.
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/kolvent.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -9,6 +10,22 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME kolvent.png)
 endforeach()
+
+# The changelog is compressed at configure time, so that cpack needs no target of its own
+# built; -n keeps name and time out of the header, for reproducible packages.
+set(kolvent_gz_dir ${PROJECT_BINARY_DIR}/packaging)
+function(kolvent_gzip source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  get_filename_component(dir ${output} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  execute_process(COMMAND gzip -9n -c ${source} OUTPUT_FILE ${output} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${source} failed")
+  endif()
+endfunction()
+kolvent_gzip(${PROJECT_SOURCE_DIR}/data/changelog ${kolvent_gz_dir}/changelog.gz)
+install(FILES ${kolvent_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/data/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kolvent)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolvent)
