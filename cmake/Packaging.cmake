@@ -1,5 +1,5 @@
-# The installed program: binary, desktop entry, icons, Debian's documentation files; and a .deb
-# made from them by CPack.
+# The installed program: binary, desktop entry, icons, manual pages and Debian's documentation
+# files; and a .deb made from them by CPack.
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/kolvent.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -11,8 +11,8 @@ foreach(size 16 24 32 48 64 128 256)
           RENAME kolvent.png)
 endforeach()
 
-# The changelog is compressed at configure time, so that cpack needs no target of its own
-# built; -n keeps name and time out of the header, for reproducible packages.
+# Manual pages and the changelog are compressed at configure time, so that cpack needs no
+# target of its own built; -n keeps name and time out of the header, for reproducible packages.
 set(kolvent_gz_dir ${PROJECT_BINARY_DIR}/packaging)
 function(kolvent_gzip source output)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
@@ -23,7 +23,11 @@ function(kolvent_gzip source output)
     message(FATAL_ERROR "gzip ${source} failed")
   endif()
 endfunction()
+kolvent_gzip(${PROJECT_SOURCE_DIR}/data/man/Kolvent.1 ${kolvent_gz_dir}/man/Kolvent.1.gz)
+kolvent_gzip(${PROJECT_SOURCE_DIR}/data/man/de/Kolvent.1 ${kolvent_gz_dir}/man/de/Kolvent.1.gz)
 kolvent_gzip(${PROJECT_SOURCE_DIR}/data/changelog ${kolvent_gz_dir}/changelog.gz)
+install(FILES ${kolvent_gz_dir}/man/Kolvent.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${kolvent_gz_dir}/man/de/Kolvent.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${kolvent_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/data/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kolvent)
 
