@@ -1,5 +1,5 @@
-# The installed program: binary, desktop entry, icons, manual pages and Debian's documentation
-# files; and a .deb made from them by CPack.
+# The installed program: binary, desktop entry, icons, AppStream metadata, manual pages and
+# Debian's documentation files; and a .deb made from them by CPack.
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/data/kolvent.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -10,6 +10,8 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME kolvent.png)
 endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/data/invalid.kolvent.kolvent.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Manual pages and the changelog are compressed at configure time, so that cpack needs no
 # target of its own built; -n keeps name and time out of the header, for reproducible packages.
