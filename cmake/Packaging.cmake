@@ -32,6 +32,8 @@ install(FILES ${kolvent_gz_dir}/man/Kolvent.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 install(FILES ${kolvent_gz_dir}/man/de/Kolvent.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 install(FILES ${kolvent_gz_dir}/changelog.gz ${PROJECT_SOURCE_DIR}/data/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kolvent)
+install(FILES ${PROJECT_SOURCE_DIR}/data/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kolvent)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kolvent)
