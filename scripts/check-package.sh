@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the .deb from a build folder, unpacks it into a scratch root, checks the package's
-# metadata and desktop entry, then starts the installed Kolvent on an X display, waits for its
-# window and closes it with Alt+S as a user would.
+# Builds the .deb from a build folder, runs lintian on it, unpacks it into a scratch root, checks
+# the package's metadata, desktop entry, AppStream metadata, manual pages and debug symbols, then
+# starts the installed Kolvent on an X display, waits for its window and closes it with Alt+S as
+# a user would.
 set -euo pipefail
 build=${1:?build folder}
 display=${KOLVENT_TEST_DISPLAY:-}
@@ -10,7 +11,13 @@ trap 'rm -rf "$scratch"' EXIT
 
 (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null)
 deb=$(ls "$scratch"/out/kolvent_*.deb)
-echo "package: $(basename "$deb")"
+dbgsym=$(ls "$scratch"/out/kolvent-dbgsym_*.ddeb)
+echo "package: $(basename "$deb") $(basename "$dbgsym")"
+version=$(dpkg-deb -f "$deb" Version)
+
+# Errors fail the test; warnings and infos are printed for whoever reads the log. As root lintian
+# warns about itself on stderr, which does not change its status.
+lintian --fail-on error --display-info "$deb" "$dbgsym"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6widgets6 libreoffice-writer qt6-translations-l10n; do
@@ -23,11 +30,38 @@ grep -q libreoffice-l10n-de <<<"$recommends" || { echo "Recommends lacks libreof
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 for f in usr/bin/Kolvent usr/share/applications/kolvent.desktop \
-    usr/share/icons/hicolor/scalable/apps/kolvent.svg usr/share/icons/hicolor/48x48/apps/kolvent.png; do
+    usr/share/icons/hicolor/scalable/apps/kolvent.svg usr/share/icons/hicolor/48x48/apps/kolvent.png \
+    usr/share/metainfo/invalid.kolvent.kolvent.metainfo.xml \
+    usr/share/man/man1/Kolvent.1.gz usr/share/man/de/man1/Kolvent.1.gz \
+    usr/share/doc/kolvent/copyright usr/share/doc/kolvent/changelog.gz; do
     [ -e "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/kolvent.desktop"
 grep -q '^Exec=Kolvent$' "$root/usr/share/applications/kolvent.desktop"
+# The metadata together with the desktop entry it launches, as software centres read them.
+appstreamcli validate-tree --no-net --pedantic "$root"
+
+# The changelog and the metadata name the version being packaged.
+latest=$(zcat "$root/usr/share/doc/kolvent/changelog.gz" | sed -n 1p)
+grep -q "^kolvent ($version) " <<<"$latest" || { echo "changelog.gz starts with: $latest"; exit 1; }
+grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/invalid.kolvent.kolvent.metainfo.xml" ||
+    { echo "the metainfo lacks release $version"; exit 1; }
+
+# Lintian reports what groff says about a manual page as a warning at most; here it fails.
+for page in usr/share/man/man1/Kolvent.1.gz usr/share/man/de/man1/Kolvent.1.gz; do
+    complaints=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/$page" 2>&1 >/dev/null)
+    [ -z "$complaints" ] || { echo "$page: $complaints"; exit 1; }
+done
+
+# The debug symbols of exactly this binary are in the dbgsym package.
+build_id=$(readelf -n "$root/usr/bin/Kolvent" | sed -n 's/.*Build ID: \([0-9a-f]*\)/\1/p')
+dbgroot=$scratch/dbgsym
+dpkg-deb -x "$dbgsym" "$dbgroot"
+debug=$dbgroot/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+[ -n "$build_id" ] && [ -f "$debug" ] || { echo "no debug file for build id '$build_id'"; exit 1; }
+# (readelf complains about the program interpreter, which a debug file keeps only as a header.)
+sections=$(readelf -S "$debug" 2>/dev/null)
+grep -q '\.debug_info' <<<"$sections" || { echo "$debug holds no debug information"; exit 1; }
 runpath=$(readelf -d "$root/usr/bin/Kolvent" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
 echo "run path: ${runpath:-none}"
 
