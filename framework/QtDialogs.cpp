@@ -2,6 +2,7 @@
 
 #include "util/PathBytes.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -46,13 +47,18 @@ std::optional<OpenFileResult> QtDialogs::openFile(QWidget* owner, const OpenFile
         dialog.selectNameFilter(filters[request.filterIndex]);
         applyAllFiles(filters[request.filterIndex]);
     }
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(util::qtSpelling(request.fileName));
+    const QString offered = util::qtSpelling(request.fileName);
+    if (!offered.isEmpty())
+        dialog.selectFile(offered);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    // Qt's text loses the bytes of a name that are not UTF-8; the folder still has them.
-    return OpenFileResult{util::pathFromQtText(dialog.selectedFiles().constFirst()),
+    // Qt's text loses the bytes of a name that are not UTF-8; the folder still has them. The last
+    // choice confirmed as offered is exactly that file, even where others look alike to Qt.
+    const QString selected = dialog.selectedFiles().constFirst();
+    const bool asOffered = util::hasForeignBytes(request.fileName) &&
+                           QDir::cleanPath(selected) == util::absolutePath(offered);
+    return OpenFileResult{asOffered ? request.fileName : util::pathFromQtText(selected),
                           static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 

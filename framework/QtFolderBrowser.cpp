@@ -2,9 +2,11 @@
 
 #include "util/PathBytes.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <vector>
@@ -23,9 +25,30 @@ public:
     // The chosen folder as the file system's bytes; empty until confirmed.
     QString chosen;
 
+    // Puts a folder Qt cannot open into the name field, relative to the nearest folder it can.
+    void preselect(const QString& path) {
+        const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+        QString reachable = QStringLiteral("/");
+        for (const QString& part : parts) {
+            if (util::hasForeignBytes(part))
+                break;
+            reachable += part + u'/';
+        }
+        setDirectory(reachable);
+        m_preselected = path;
+        m_offered = QDir::cleanPath(util::qtSpelling(path));
+        // Written directly: selectFile leaves the field alone once it has the focus.
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(m_offered.mid(reachable.size()));
+    }
+
     void accept() override {
         const QStringList files = selectedFiles();
-        const QString path = files.isEmpty() ? QString() : util::pathFromQtText(files.first());
+        const QString text = files.isEmpty() ? QString() : QDir::cleanPath(files.first());
+        // The preselection confirmed as it stands is exactly that folder, even where others
+        // look alike to Qt.
+        const QString path =
+            !m_offered.isEmpty() && text == m_offered ? m_preselected : util::pathFromQtText(text);
         if (util::hasForeignBytes(path) && util::pathStatus(path).isFolder) {
             chosen = path;
             QDialog::accept();
@@ -35,34 +58,26 @@ public:
         if (result() == QDialog::Accepted && !files.isEmpty())
             chosen = path;
     }
+
+private:
+    QString m_preselected;
+    QString m_offered;
 };
 
 class Window final : public util::FolderBrowserWindow {
 public:
-    explicit Window(QFileDialog& dialog)
+    explicit Window(FolderDialog& dialog)
         : m_dialog(dialog) {}
-    void setSelection(const QString& path) override;
+    void setSelection(const QString& path) override {
+        if (util::hasForeignBytes(path))
+            m_dialog.preselect(path);
+        else
+            m_dialog.setDirectory(path);
+    }
 
 private:
-    QFileDialog& m_dialog;
+    FolderDialog& m_dialog;
 };
-
-// A folder Qt cannot open is put into the name field, relative to the nearest folder it can.
-void Window::setSelection(const QString& path) {
-    if (!util::hasForeignBytes(path)) {
-        m_dialog.setDirectory(path);
-        return;
-    }
-    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
-    QString reachable = QStringLiteral("/");
-    for (const QString& part : parts) {
-        if (util::hasForeignBytes(part))
-            break;
-        reachable += part + u'/';
-    }
-    m_dialog.setDirectory(reachable);
-    m_dialog.selectFile(util::qtSpelling(path));
-}
 
 // Qt's dialog has no place for a text above its view; a row is added on top of its grid instead.
 // Without the expected grid the title stays in the window's title bar only.

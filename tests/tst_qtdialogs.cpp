@@ -148,6 +148,9 @@ private slots:
                                              "ller Brief.docx";
         QVERIFY(rawnames::writeRaw(file));
         QVERIFY(rawnames::writeRaw(dir.path() + "/Anderes.docx"));
+        // Looks alike to Qt, and sorts first.
+        QVERIFY(rawnames::writeRaw(dir.path() + "/M\xF6"
+                                                "ller Brief.docx"));
 
         framework::OpenFileRequest request{
             "Word-Datei wählen",

@@ -137,23 +137,30 @@ void TestQtFolderBrowser::foreignFolderName() {
     QVERIFY(rawnames::makeFolder(upper));
     QVERIFY(rawnames::makeFolder(lower));
     QVERIFY(rawnames::makeFolder(dir.path() + "/Anderes"));
+    // Looks alike to Qt, and sorts after the first.
+    const QByteArray twin = dir.path() + "/Archiv \xD6";
+    QVERIFY(rawnames::makeFolder(twin));
     const struct {
         QByteArray folder;
         QString typed;
-    } cases[] = {{upper, {}}, {lower, {}}, {upper, QStringLiteral("Archiv Ä")}};
+    } cases[] = {{upper, {}}, {lower, {}}, {twin, {}}, {upper, QStringLiteral("Archiv Ä")}};
     for (const auto& c : cases) {
         framework::QtFolderBrowser browser;
         const Watchdog watchdog;
         const QString chosen = browser.browse(
             nullptr, QStringLiteral("Ordner wählen"), [&](util::FolderBrowserWindow& window) {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                // As on a desktop, where the name field has the focus by now.
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                QTRY_VERIFY(name->hasFocus());
                 if (c.typed.isEmpty()) {
                     window.setSelection(util::pathFromBytes(c.folder));
                 } else {
-                    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                    QVERIFY(dialog);
                     dialog->setDirectory(QFile::decodeName(dir.path()));
-                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(name);
                     name->setText(c.typed);
                 }
                 closeModalLater(true);
