@@ -264,7 +264,10 @@ void TfrmHaupt::dropEvent(QDropEvent* event) {
     const QStringList paths = droppedPaths(event->mimeData());
     if (!acceptAsCopy(event, !paths.isEmpty()))
         return;
-    m_services.errors.guard(this, [&] { addDropped(paths); });
+    // After the drop has returned, so that the file manager is not held while a tree is searched.
+    QMetaObject::invokeMethod(
+        this, [this, paths] { m_services.errors.guard(this, [&] { addDropped(paths); }); },
+        Qt::QueuedConnection);
 }
 
 void TfrmHaupt::ListBoxDateiClick() {
@@ -325,7 +328,7 @@ QString pdfPathFor(const QString& Path, const QSet<QString>& written) {
     const QString stem = folder + util::fileNamePart(Path);
     Out = stem + QStringLiteral(".pdf");
     for (int n = 2; taken(Out); ++n)
-        Out = QStringLiteral("%1 (%2).pdf").arg(stem).arg(n);
+        Out = stem + QStringLiteral(" (%1).pdf").arg(n);
     return Out;
 }
 

@@ -337,6 +337,9 @@ private slots:
         QTest::newRow("collision twice")
             << QStringList{"/T/x.docx.doc", "/T/x.docx", "/T/x.docx.rtf"}
             << QStringList{"/T/x.docx.pdf", "/T/x.pdf", "/T/x.docx.rtf.pdf"};
+        QTest::newRow("numbered, with a placeholder in the name")
+            << QStringList{"/T/R%1.docx.doc", "/T/R%1.doc", "/T/R%1.docx"}
+            << QStringList{"/T/R%1.docx.pdf", "/T/R%1.pdf", "/T/R%1.docx (2).pdf"};
     }
     void pdfNames() {
         QFETCH(QStringList, paths);

@@ -42,6 +42,8 @@ DropResult drop(QWidget* target, const QMimeData& data,
         return result;
     QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
+    // The list is filled once the drop has returned to the file manager.
+    QCoreApplication::processEvents();
     result.dropped = dropped.isAccepted();
     result.action = dropped.dropAction();
     return result;
