@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +21,12 @@ PdfTarget::PdfTarget(const QString& target, const QString& failure)
     : m_target(target)
     , m_failure(failure) {
     m_folder = util::containingFolder(target);
-    m_temp = util::pathToBytes(util::folderPart(target) + u'.' + util::fileNamePart(target) +
-                               QStringLiteral(".kolvent-XXXXXX"));
+    // The temporary name is the PDF's own with a mark around it, unless that would be too long
+    // for the file system where the PDF's name is not.
+    const QByteArray name = util::pathToBytes(util::fileNamePart(target));
+    const QByteArray mark = ".kolvent-XXXXXX";
+    m_temp = util::pathToBytes(util::folderPart(target)) +
+             (name.size() + 1 + mark.size() <= NAME_MAX ? '.' + name + mark : mark);
     const int fd = ::mkstemp(m_temp.data());
     if (fd < 0)
         throw ServerError(m_failure + QStringLiteral(": ") + folderFailure(m_folder, errno));

@@ -43,6 +43,11 @@ private:
 
 namespace {
 
+// 250 bytes: the longest names a folder holds are 255.
+QString longName() {
+    return QStringLiteral("Lang ") + QString(240, u'x') + QStringLiteral(".docx");
+}
+
 const QString angebot = QStringLiteral("Angebot 1.docx");
 const QString angebotMarker = QStringLiteral("KolventAngebotEins");
 
@@ -56,6 +61,7 @@ void OfficeServerTest::initTestCase() {
         maker.writeText(path(angebot), angebotMarker);
         maker.writeText(path(QStringLiteral("Brief #2 100% Übersicht.docx")),
                         QStringLiteral("KolventBriefZwei"));
+        maker.writeText(path(longName()), QStringLiteral("KolventLangerName"));
         maker.writeText(path(QStringLiteral("Größe & Maße #3 50%.doc")),
                         QStringLiteral("KolventGroesseDrei"));
         maker.writeText(path(QStringLiteral("Geheim docx.docx")), QStringLiteral("KolventGeheim"),
@@ -94,6 +100,9 @@ void OfficeServerTest::pdfBesideSource_data() {
         << QStringLiteral("Brief #2 100% Übersicht.docx") << QStringLiteral("KolventBriefZwei");
     QTest::newRow("doc, name with & # % umlauts")
         << QStringLiteral("Größe & Maße #3 50%.doc") << QStringLiteral("KolventGroesseDrei");
+    // Its PDF's name fits the file system's limit, a mark added to it would not.
+    QTest::newRow("name near the length limit")
+        << longName() << QStringLiteral("KolventLangerName");
 }
 
 void OfficeServerTest::pdfBesideSource() {
