@@ -2,11 +2,14 @@
 
 #include "util/PathBytes.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <vector>
@@ -42,13 +45,22 @@ public:
             name->setText(m_offered.mid(reachable.size()));
     }
 
+    // Qt greys its confirm button for a folder it cannot find, whenever it looks again; for such
+    // a folder named in the field it is lit again.
+    void letForeignFoldersBeConfirmed() {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        m_confirm = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (!name || !m_confirm)
+            return;
+        m_confirm->installEventFilter(this);
+        // After Qt's own look at the text, which was connected first.
+        connect(name, &QLineEdit::textChanged, this, [this] { lightConfirm(); });
+    }
+
     void accept() override {
         const QStringList files = selectedFiles();
-        const QString text = files.isEmpty() ? QString() : QDir::cleanPath(files.first());
-        // The preselection confirmed as it stands is exactly that folder, even where others
-        // look alike to Qt.
-        const QString path =
-            !m_offered.isEmpty() && text == m_offered ? m_preselected : util::pathFromQtText(text);
+        const QString path = files.isEmpty() ? QString() : named(files.first());
         if (util::hasForeignBytes(path) && util::pathStatus(path).isFolder) {
             chosen = path;
             QDialog::accept();
@@ -59,9 +71,36 @@ public:
             chosen = path;
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_confirm && event->type() == QEvent::EnabledChange &&
+            !m_confirm->isEnabled())
+            QMetaObject::invokeMethod(
+                this, [this] { lightConfirm(); }, Qt::QueuedConnection);
+        return QFileDialog::eventFilter(watched, event);
+    }
+
 private:
+    // The path the dialog's text names. The preselection confirmed as it stands is exactly that
+    // folder, even where others look alike to Qt.
+    QString named(const QString& text) const {
+        const QString clean = QDir::cleanPath(text);
+        return !m_offered.isEmpty() && clean == m_offered ? m_preselected
+                                                          : util::pathFromQtText(clean);
+    }
+
+    void lightConfirm() {
+        if (!m_confirm || m_confirm->isEnabled())
+            return;
+        const QStringList files = selectedFiles();
+        const QString path = files.isEmpty() ? QString() : named(files.first());
+        if (util::hasForeignBytes(path) && util::pathStatus(path).isFolder)
+            m_confirm->setEnabled(true);
+    }
+
     QString m_preselected;
     QString m_offered;
+    QPushButton* m_confirm = nullptr;
 };
 
 class Window final : public util::FolderBrowserWindow {
@@ -117,6 +156,7 @@ QString QtFolderBrowser::browse(QObject* owner, const QString& title,
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     showTitleAboveView(dialog, title);
+    dialog.letForeignFoldersBeConfirmed();
 
     Window window(dialog);
     // The chooser reports once it is on screen, before the user can act in it.

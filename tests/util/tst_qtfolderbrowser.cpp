@@ -4,10 +4,12 @@
 #include "util/PathBytes.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,7 +165,15 @@ void TestQtFolderBrowser::foreignFolderName() {
                     dialog->setDirectory(QFile::decodeName(dir.path()));
                     name->setText(c.typed);
                 }
-                closeModalLater(true);
+                // Confirmed with the button, as a user does: Qt would grey it for such a folder.
+                QTimer::singleShot(300, dialog, [dialog] {
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                    QPushButton* confirm =
+                        buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+                    QVERIFY(confirm);
+                    QVERIFY(confirm->isEnabled());
+                    QTest::mouseClick(confirm, Qt::LeftButton);
+                });
             });
         QCOMPARE(util::pathToBytes(chosen), c.folder);
     }
