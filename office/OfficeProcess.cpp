@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -236,6 +237,19 @@ void removeStaleFolders() {
     }
 }
 
+// The connection to the office is a pipe: when the office dies (or is ended for hanging) while
+// the bridge writes to it, the write must fail with EPIPE and the call with a plain error, not
+// end the whole program with SIGPIPE (or a crash handler's report of it).
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    });
+}
+
 } // namespace
 
 bool officeInstalled(const QString& programDir) {
@@ -295,6 +309,7 @@ OfficeProcess::~OfficeProcess() {
 }
 
 void OfficeProcess::spawn() {
+    ignoreBrokenPipes();
     const QString bin = m_settings.programDir + QStringLiteral("/soffice.bin");
     const QString profileUrl =
         QUrl::fromLocalFile(m_folder + QStringLiteral("/profile")).toString(QUrl::FullyEncoded);

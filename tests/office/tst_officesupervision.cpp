@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using automation::Variant;
@@ -46,6 +47,7 @@ private slots:
     void init();
     void killedOfficeIsReplaced_data();
     void killedOfficeIsReplaced();
+    void brokenPipeEndsNoProgram();
     void hungOfficeFailsTheCall_data();
     void hungOfficeFailsTheCall();
     void busyOfficeIsNotHung();
@@ -80,6 +82,37 @@ void OfficeSupervisionTest::killedOfficeIsReplaced_data() {
     QTest::addColumn<bool>("beforeOpen");
     QTest::newRow("killed before Open") << true;
     QTest::newRow("killed before SaveAs") << false;
+}
+
+// The bridge writes to the office through a pipe; once the office has died, such a write must
+// fail, not end the program with SIGPIPE (which it did now and then when an office was killed
+// while a call was made).
+void OfficeSupervisionTest::brokenPipeEndsNoProgram() {
+    auto writeToDeadPipe = [] {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return -1;
+        ::close(fds[0]);
+        const bool failed = ::write(fds[1], "x", 1) < 0;
+        const int error = errno;
+        ::close(fds[1]);
+        return failed ? error : 0;
+    };
+    // Control: with the system's default, such a write ends the process that makes it.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        writeToDeadPipe();
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
+
+    Variant word = createWord();
+    word::open(word::documents(word), m_source);
+    word::close(word::activeDocument(word), false);
+    QCOMPARE(writeToDeadPipe(), EPIPE);
 }
 
 void OfficeSupervisionTest::killedOfficeIsReplaced() {
