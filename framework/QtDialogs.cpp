@@ -2,7 +2,6 @@
 
 #include "util/PathBytes.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
@@ -55,11 +54,9 @@ std::optional<OpenFileResult> QtDialogs::openFile(QWidget* owner, const OpenFile
         return std::nullopt;
     // Qt's text loses the bytes of a name that are not UTF-8; the folder still has them. The last
     // choice confirmed as offered is exactly that file, even where others look alike to Qt.
-    const QString selected = dialog.selectedFiles().constFirst();
-    const bool asOffered = util::hasForeignBytes(request.fileName) &&
-                           QDir::cleanPath(selected) == util::absolutePath(offered);
-    return OpenFileResult{asOffered ? request.fileName : util::pathFromQtText(selected),
-                          static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+    return OpenFileResult{
+        util::pathFromQtText(dialog.selectedFiles().constFirst(), request.fileName),
+        static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
 void QtDialogs::error(QWidget* owner, const QString& caption, const QString& text) {

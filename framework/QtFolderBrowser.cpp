@@ -39,10 +39,9 @@ public:
         }
         setDirectory(reachable);
         m_preselected = path;
-        m_offered = QDir::cleanPath(util::qtSpelling(path));
         // Written directly: selectFile leaves the field alone once it has the focus.
         if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(m_offered.mid(reachable.size()));
+            name->setText(QDir::cleanPath(util::qtSpelling(path)).mid(reachable.size()));
     }
 
     // Qt greys its confirm button for a folder it cannot find, whenever it looks again; for such
@@ -81,13 +80,7 @@ protected:
     }
 
 private:
-    // The path the dialog's text names. The preselection confirmed as it stands is exactly that
-    // folder, even where others look alike to Qt.
-    QString named(const QString& text) const {
-        const QString clean = QDir::cleanPath(text);
-        return !m_offered.isEmpty() && clean == m_offered ? m_preselected
-                                                          : util::pathFromQtText(clean);
-    }
+    QString named(const QString& text) const { return util::pathFromQtText(text, m_preselected); }
 
     void lightConfirm() {
         if (!m_confirm || m_confirm->isEnabled())
@@ -99,7 +92,6 @@ private:
     }
 
     QString m_preselected;
-    QString m_offered;
     QPushButton* m_confirm = nullptr;
 };
 

@@ -74,10 +74,6 @@ protected:
     }
 };
 
-QByteArray fileUri(const QByteArray& path) {
-    return "file://" + path.toPercentEncoding("/");
-}
-
 } // namespace
 
 class TestDropX : public QObject {
@@ -166,9 +162,9 @@ void TestDropX::dropFromAnotherProgram() {
                                              "ller Brief.docx",
                                 dir.path() + "/Ordner/Alt.doc"})
         QVERIFY(rawnames::writeRaw(f));
-    const QByteArray list = fileUri(dir.path() + "/M\xFC"
-                                                 "ller Brief.docx") +
-                            "\r\n" + fileUri(dir.path() + "/Ordner") + "\r\n";
+    const QByteArray list = rawnames::fileUri(dir.path() + "/M\xFC"
+                                                           "ller Brief.docx") +
+                            "\r\n" + rawnames::fileUri(dir.path() + "/Ordner") + "\r\n";
 
     if (careless) {
         CarelessTarget target;

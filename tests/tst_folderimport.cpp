@@ -49,10 +49,6 @@ DropResult drop(QWidget* target, const QMimeData& data,
     return result;
 }
 
-QByteArray fileUri(const QByteArray& path) {
-    return "file://" + path.toPercentEncoding("/");
-}
-
 } // namespace
 
 // "< Ordner wählen": every .doc of the tree, then every .docx, each through the list's add.
@@ -179,9 +175,9 @@ private slots:
         QByteArray list;
         for (QByteArray uri : uris) {
             if (uri.startsWith("file://localhost@"))
-                uri = "file://localhost" + fileUri(root + uri.mid(17)).mid(7);
+                uri = "file://localhost" + rawnames::fileUri(root + uri.mid(17)).mid(7);
             else if (uri.startsWith('@'))
-                uri = fileUri(root + uri.mid(1));
+                uri = rawnames::fileUri(root + uri.mid(1));
             list += uri + "\r\n";
         }
         QMimeData data;
@@ -215,7 +211,7 @@ private slots:
         QVERIFY(rawnames::writeRaw(dir.path() + "/Brief.docx"));
         TestWindow t;
         QMimeData data;
-        data.setData("text/uri-list", fileUri(dir.path() + "/Brief.docx") + "\r\n");
+        data.setData("text/uri-list", rawnames::fileUri(dir.path() + "/Brief.docx") + "\r\n");
         const DropResult moved = drop(t.window->ListBoxDatei->viewport(), data, Qt::MoveAction);
         QVERIFY(!moved.entered);
         QVERIFY(t.items().isEmpty());

@@ -243,6 +243,12 @@ QString pathFromQtText(const QString& text) {
     return recovered ? pathFromBytes(bytes) : text;
 }
 
+QString pathFromQtText(const QString& text, const QString& offered) {
+    if (hasForeignBytes(offered) && absolutePath(text) == absolutePath(qtSpelling(offered)))
+        return offered;
+    return pathFromQtText(text);
+}
+
 QString absolutePath(const QString& path) {
     if (path.isEmpty() || path.startsWith(u'/'))
         return QDir::cleanPath(path);

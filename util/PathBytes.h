@@ -36,6 +36,9 @@ QString qtSpelling(const QString& path);
 // shows (readablePath), as a user types a name read in the list. Parts that match nothing stay
 // as written; a text in which nothing was found is returned unchanged.
 QString pathFromQtText(const QString& text);
+// The same, except that text spelling offered (a dialog's preselection, confirmed as it stands)
+// stands for offered itself: exactly that entry, even where others look alike to Qt.
+QString pathFromQtText(const QString& text, const QString& offered);
 
 // The path made absolute against the working folder and cleaned of "." and ".." parts and
 // doubled "/", without Qt's file classes (they would lose bytes that are not UTF-8).

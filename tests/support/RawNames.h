@@ -74,6 +74,11 @@ inline QByteArray readRaw(const QByteArray& path) {
     return content;
 }
 
+// The file URI a file manager's drag carries for path.
+inline QByteArray fileUri(const QByteArray& path) {
+    return "file://" + path.toPercentEncoding("/");
+}
+
 inline bool existsRaw(const QByteArray& path) {
     struct stat st;
     return ::lstat(path.constData(), &st) == 0;
