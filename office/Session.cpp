@@ -147,7 +147,10 @@ DispatchPtr Session::open(const QString& given) {
                     QStringLiteral("Die Datei ist beschädigt oder unvollständig (LibreOffice "
                                    "wollte fragen, ob es sie trotzdem laden soll)"),
                     {}};
-    office->run(call, [state, failure, url = fileUrl(path),
+    // The office would title a name that is not UTF-8 with its URL's escapes ("M%FCller").
+    const QString title =
+        util::hasForeignBytes(path) ? util::readablePath(util::fileNamePart(path)) : QString();
+    office->run(call, [state, failure, url = fileUrl(path), title,
                        hidden = !m_visible || !office->display()](Connection& c) {
         auto fail = [&](const QString& reason) {
             return ServerError(failure + QStringLiteral(": ") + reason);
@@ -201,6 +204,9 @@ DispatchPtr Session::open(const QString& given) {
                                              "sie nur als reinen Text)")
                             : QStringLiteral("Die Datei ist kein Textdokument"));
         }
+        if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
+            titled.is() && !title.isEmpty())
+            titled->setTitle(toOU(title));
         state->component = component;
         state->frame = frameOf(component);
     });

@@ -2,9 +2,11 @@
 // preview and back, and closes it; with the German language pack it speaks German.
 
 #include "OfficeTestSupport.h"
+#include "RawNames.h"
 
 #include "automation/Error.h"
 #include "office/OfficeServer.h"
+#include "util/PathBytes.h"
 #include "word/Word.h"
 
 #include <QFileInfo>
@@ -56,6 +58,7 @@ private slots:
     void previewShownAndClosed();
     void previewOnAndOffOnABusyMachine();
     void previewSpeaksGerman();
+    void foreignNameTitle();
     void cleanupTestCase();
 
 private:
@@ -160,6 +163,34 @@ void OfficePreviewTest::previewSpeaksGerman() {
         });
     };
     QTRY_VERIFY2_WITH_TIMEOUT(german(), qPrintable(windowTitles()->join(QLatin1Char('|'))), 10000);
+    word::closePrintPreview(document);
+    word::close(document, false);
+    word::quit(word, false);
+}
+
+// The office titles its window after the file's URL; a name that is not UTF-8 reads there as
+// the list shows it, not as URL escapes ("M%FCller").
+void OfficePreviewTest::foreignNameTitle() {
+    if (!windowTitles())
+        QSKIP("xdotool is not installed");
+    const rawnames::RawDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray source = dir.path() + "/Vorschau M\xFC"
+                                           "ller.docx";
+    QVERIFY(rawnames::writeRaw(source, fileContent(m_source)));
+    Variant word = createWord();
+    word::setVisible(word, true);
+    word::open(word::documents(word), util::pathFromBytes(source));
+    const Variant document = word::activeDocument(word);
+    word::printPreview(document);
+    auto readable = [] {
+        const QStringList titles = windowTitles().value_or(QStringList());
+        return std::any_of(titles.begin(), titles.end(), [](const QString& title) {
+            return title.startsWith(QStringLiteral("Vorschau Müller.docx"));
+        });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(readable(), qPrintable(windowTitles()->join(QLatin1Char('|'))),
+                              10000);
     word::closePrintPreview(document);
     word::close(document, false);
     word::quit(word, false);
