@@ -10,7 +10,7 @@
 #include <QIcon>
 
 #ifdef KOLVENT_HAVE_OFFICE
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -7,10 +7,10 @@
 
 #include "framework/Application.h"
 
-#include "office/Connection.h"
-#include "office/Office.h"
-#include "office/OfficeProcess.h"
-#include "office/OfficeServer.h"
+#include "office/calls/SupervisedOffice.h"
+#include "office/process/Bridge.h"
+#include "office/process/OfficeProcess.h"
+#include "office/writer/Application.h"
 #include "word/Word.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ private:
     }
 
     OfficeProcess m_process;
-    Connection m_connection;
+    Bridge m_connection;
     QString m_outDir;
 };
 
@@ -132,10 +132,10 @@ int main(int argc, char** argv) {
     const double firstDocument = seconds(t);
     double connect = 0;
     {
-        Office office(Options{}, false);
+        SupervisedOffice office(Options{}, false);
         QElapsedTimer c;
         c.start();
-        office.run(QString(), [](Connection&) {});
+        office.run(QString(), [](Bridge&) {});
         connect = seconds(c);
         office.shutdown(std::chrono::seconds(10));
     }

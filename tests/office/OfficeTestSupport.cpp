@@ -1,8 +1,8 @@
 #include "OfficeTestSupport.h"
 
-#include "office/Connection.h"
-#include "office/OfficeProcess.h"
-#include "office/OfficeServer.h"
+#include "office/process/Bridge.h"
+#include "office/process/OfficeProcess.h"
+#include "office/writer/Application.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
@@ -49,7 +49,7 @@ OUString urlOf(const QString& path) {
 DocumentMaker::DocumentMaker() {
     m_process = std::make_unique<OfficeProcess>(
         OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), false, {}});
-    m_connection = std::make_unique<Connection>(
+    m_connection = std::make_unique<Bridge>(
         *m_process, std::chrono::steady_clock::now() + std::chrono::seconds(60), nullptr);
 }
 

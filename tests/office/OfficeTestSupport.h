@@ -2,7 +2,7 @@
 
 #include "automation/Registry.h"
 #include "automation/Variant.h"
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,7 +17,7 @@
 
 namespace office {
 class OfficeProcess;
-class Connection;
+class Bridge;
 } // namespace office
 
 namespace officetest {
@@ -42,7 +42,7 @@ public:
 
 private:
     std::unique_ptr<office::OfficeProcess> m_process;
-    std::unique_ptr<office::Connection> m_connection;
+    std::unique_ptr<office::Bridge> m_connection;
 };
 
 // A zip archive whose entries are stored uncompressed, as Office Open XML packages may be.

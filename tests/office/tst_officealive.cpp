@@ -6,7 +6,7 @@
 #include "TestWindow.h"
 
 #include "forms/FormWordReportWait.h"
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,10 +4,10 @@
 #include "OfficeTestSupport.h"
 
 #include "automation/Error.h"
-#include "office/AbortHandler.h"
-#include "office/Components.h"
-#include "office/Connection.h"
-#include "office/OfficeProcess.h"
+#include "office/process/Bridge.h"
+#include "office/process/OfficeProcess.h"
+#include "office/writer/AbortHandler.h"
+#include "office/writer/Components.h"
 #include "word/Word.h"
 
 #include <QDir>
@@ -179,8 +179,8 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
     // with a window of its own, which no interaction handler sees.
     office::OfficeProcess process(
         office::OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), true, {}});
-    office::Connection connection(
-        process, std::chrono::steady_clock::now() + std::chrono::seconds(60), nullptr);
+    office::Bridge connection(process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                              nullptr);
     MapWatch watch(m_display);
     QVERIFY(watch.started());
     const auto url = office::fileUrl(path(QStringLiteral("Kaputtes Tag.docx")));

@@ -5,7 +5,7 @@
 #include "RawNames.h"
 
 #include "automation/Error.h"
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 #include "util/PathBytes.h"
 #include "word/Word.h"
 

@@ -3,7 +3,7 @@
 #include "OfficeTestSupport.h"
 
 #include "automation/Error.h"
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 #include "word/Word.h"
 
 #include <QDir>

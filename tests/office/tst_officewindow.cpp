@@ -4,7 +4,7 @@
 #include "TestWindow.h"
 
 #include "framework/Application.h"
-#include "office/OfficeServer.h"
+#include "office/writer/Application.h"
 #include "util/PathBytes.h"
 
 #include <QDir>

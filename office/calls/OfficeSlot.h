@@ -1,0 +1,70 @@
+#pragma once
+
+#include "office/calls/Options.h"
+#include "office/calls/SupervisedOffice.h"
+
+#include <QString>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace office {
+
+// The place a session's office runs in. It holds one office at a time: started afresh when the
+// last one died, exchanged for one of the other kind (headless, or able to show frames) while
+// none of the caller's documents is open in it, and recycled between documents once it has
+// grown (Options::recycling), so that however long a run is, the office's memory stays bounded
+// and its pace stays that of a fresh one. Recycling is invisible: the old office is ended in the
+// background after its last document was closed, and the next call goes to the fresh one.
+class OfficeSlot {
+public:
+    // Starts the first office in the background; throws automation::ServerError when there is
+    // none to start.
+    OfficeSlot(const Options& options, bool display);
+    ~OfficeSlot();
+
+    OfficeSlot(const OfficeSlot&) = delete;
+    OfficeSlot& operator=(const OfficeSlot&) = delete;
+
+    // The office for the next call, of the kind display asks for where idle (none of the
+    // caller's documents is open in it) lets it change; started afresh when there is none or it
+    // died. Throws ServerError "<failure>: <reason>" when none can start, or after quit.
+    std::shared_ptr<SupervisedOffice> office(const QString& failure, bool display, bool idle);
+    // The office calls go to now, dead or alive; empty when none started.
+    const std::shared_ptr<SupervisedOffice>& current() const { return m_office; }
+
+    // One of the caller's documents in office was closed; idle: none is open in it any more.
+    // Recycles the office when it is due and idle.
+    void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle);
+    // How many offices were recycled so far.
+    int recycled() const { return m_recycled; }
+
+    // Ends the office for good: closeOpen runs on it first (the caller's documents, so that the
+    // office asks nothing about them), then it is terminated; offices still ending in the
+    // background are waited for. Every later call fails.
+    void quit(const std::function<void(Bridge&)>& closeOpen = {});
+    bool ended() const { return m_quit; }
+
+private:
+    void recycle();
+    // Forgets the offices that have ended in the background; with wait, waits for them first.
+    void reapRetired(bool wait);
+
+    struct Retired {
+        std::shared_ptr<SupervisedOffice> office;
+        std::future<void> gone;
+    };
+
+    Options m_options;
+    bool m_quit = false;
+    std::shared_ptr<SupervisedOffice> m_office;
+    // Of the current office: documents done in it, and what it held after the first.
+    int m_documents = 0;
+    unsigned long long m_freshBytes = 0;
+    int m_recycled = 0;
+    std::vector<Retired> m_retired;
+};
+
+} // namespace office

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "office/process/ProcessOptions.h"
+
+#include <chrono>
+#include <functional>
+
+namespace office {
+
+// A call counts as hung once the office has done nothing at all, neither computed nor read nor
+// written, for this long. A working office never pauses that long: even a slow share or a busy
+// machine gives it some time and some bytes every second, while an office that waits for an
+// answer nobody gives, or is stopped, shows none. Short enough that a user waits no longer
+// than for a slow document.
+constexpr std::chrono::milliseconds defaultStallWindow = std::chrono::seconds(15);
+// The last resort against an office that works without end on a damaged file. Ten minutes is
+// several times what the office needs for the longest documents met in practice (about 90 s
+// for 9,000 pages here), so no real document reaches it.
+constexpr std::chrono::milliseconds defaultCallCeiling = std::chrono::minutes(10);
+
+// When an office is replaced by a fresh one between documents. The office keeps part of every
+// document it has loaded (fonts, pictures, styles, caches), so over an archive its memory grows
+// in a straight line; and even where it levels off, its work slows as it ages.
+struct Recycling {
+    // Replaced once its memory has grown to this many times what it held after its first
+    // document; 0 never.
+    double growth = 1.5;
+    // Replaced after this many documents whatever its memory; 0 never.
+    int documents = 1000;
+};
+
+// How the session's offices are started, supervised and recycled.
+struct Options : ProcessOptions {
+    std::chrono::milliseconds stallWindow = defaultStallWindow;
+    std::chrono::milliseconds callCeiling = defaultCallCeiling;
+    // Run again and again on the calling thread while it waits for the office. Unset, it lets
+    // the application's windows paint, its timers run and the window manager's pings be
+    // answered, while clicks, keys and close requests wait for the caller's next message drain.
+    std::function<void()> whileWaiting;
+    Recycling recycling;
+};
+
+} // namespace office

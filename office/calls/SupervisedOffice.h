@@ -1,0 +1,99 @@
+#pragma once
+
+#include "office/calls/CallThread.h"
+#include "office/calls/Options.h"
+#include "office/process/Bridge.h"
+#include "office/process/OfficeProcess.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace office {
+
+// What the worker thread shares with the calls it runs. Tasks hold it by shared_ptr so that a
+// task still running after its caller gave up never touches freed memory.
+struct Link {
+    std::unique_ptr<Bridge> connection;                    // set and cleared on the worker thread
+    css::uno::Reference<css::uno::XInterface> windowWatch; // likewise
+    QString startError;                                    // why the connection failed
+    std::atomic<bool> connected = false;
+    std::atomic<bool> bridgeGone = false;
+    // The office opened a window of its own (a question, a warning) and was ended for it.
+    std::atomic<bool> windowOpened = false;
+    std::atomic<int> callsRunning = 0;
+};
+
+// How one call is supervised.
+struct Call {
+    // The text in front of every failure: what was asked, of which document.
+    QString failure;
+    // The reason given when the office opens a window of its own during the call; a general
+    // one when empty.
+    QString onWindow;
+    // The longest the call may take however busy the office is; the office's ceiling when 0.
+    std::chrono::milliseconds ceiling{0};
+};
+
+// One started office: its process, its call thread and the bridge to it, and the supervision of
+// every call made on it.
+class SupervisedOffice {
+public:
+    // display: the office may show document frames (and is watched for windows of its own);
+    // otherwise it runs headless and can show nothing at all.
+    SupervisedOffice(const Options& options, bool display);
+    // Ends the office at once (SIGKILL); shutdown() first for a regular end.
+    ~SupervisedOffice();
+
+    // Runs task on the worker thread and waits for it, supervised: an office that stops making
+    // progress for the stall window, passes the ceiling, opens a window of its own or dies
+    // becomes dead (killed), and the call throws ServerError "<failure>: <reason>". ServerErrors
+    // of the task pass unchanged, other office errors become a German text after the failure.
+    void run(const Call& call, std::function<void(Bridge&)> task);
+    void run(const QString& failure, std::function<void(Bridge&)> task) {
+        run(Call{failure, {}, {}}, std::move(task));
+    }
+
+    // Hands the release of office references to the worker thread.
+    void release(std::function<void()> drop);
+
+    bool dead() const { return m_dead; }
+    bool display() const { return m_display; }
+    // Terminates the office, waits at most limit for it to end, then kills what is left.
+    void shutdown(std::chrono::milliseconds limit);
+    // Ends the office in the background, as shutdown does, while the caller goes on at once (a
+    // fresh office may start beside it). No call can be made on it any more. The future is
+    // ready once the office is gone.
+    std::future<void> retire(std::chrono::milliseconds limit);
+
+    // The memory the office holds now; nothing once it is gone.
+    std::optional<unsigned long long> residentBytes() const;
+    pid_t pid() const { return m_process->pid(); }
+
+    std::chrono::milliseconds ceiling() const { return m_ceiling; }
+
+    // Ends the office at once (SIGKILL to its process group).
+    void kill();
+
+private:
+    // Waits for the posted call while keeping the caller alive; throws on stall or ceiling.
+    void supervise(const Call& call, std::future<void>& future);
+
+    bool m_display;
+    std::chrono::milliseconds m_stallWindow;
+    std::chrono::milliseconds m_ceiling;
+    std::function<void()> m_whileWaiting;
+    std::shared_ptr<OfficeProcess> m_process;
+    std::shared_ptr<Link> m_link;
+    std::unique_ptr<CallThread> m_runner;
+    std::atomic<bool> m_dead = false;
+    bool m_retired = false;
+};
+
+// A duration as the failure texts give it: "15 s", "1,5 s", "10 min".
+QString durationText(std::chrono::milliseconds duration);
+
+} // namespace office

@@ -1,0 +1,253 @@
+#include "office/process/OfficeProcess.h"
+
+#include "automation/Error.h"
+#include "office/process/ChildEnvironment.h"
+#include "office/process/Launcher.h"
+#include "office/process/Profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace office {
+
+using automation::ServerError;
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The connection to the office is a pipe: when the office dies (or is ended for hanging) while
+// the bridge writes to it, the write must fail with EPIPE and the call with a plain error, not
+// end the whole program with SIGPIPE (or a crash handler's report of it).
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+    });
+}
+
+} // namespace
+
+QString programDirOf(const ProcessOptions& options) {
+    return options.programDir.isEmpty() ? QStringLiteral(KOLVENT_LO_PROGRAM_DIR)
+                                        : options.programDir;
+}
+
+bool officeInstalled(const QString& programDir) {
+    const QByteArray bin = QFile::encodeName(programDir + QStringLiteral("/soffice.bin"));
+    return ::access(bin.constData(), X_OK) == 0;
+}
+
+OfficeProcess::OfficeProcess(const Settings& settings)
+    : m_settings(settings) {
+    removeStaleSessionFolders();
+    QByteArray pattern = QFile::encodeName(
+        QDir::tempPath() + QStringLiteral("/kolvent-office-%1-XXXXXX").arg(::getpid()));
+    if (!::mkdtemp(pattern.data())) {
+        throw ServerError(
+            QStringLiteral("LibreOffice kann nicht gestartet werden: Der Sitzungsordner in „%1“ "
+                           "kann nicht angelegt werden (%2)")
+                .arg(QDir::tempPath(), systemError(errno)));
+    }
+    m_folder = QFile::decodeName(pattern);
+    // A private profile per session: an office on someone else's profile would hand our work
+    // to that office and return at once.
+    try {
+        m_template = prepareProfile(m_settings.programDir, m_folder + QStringLiteral("/profile"));
+    } catch (...) {
+        QDir(m_folder).removeRecursively();
+        throw;
+    }
+    m_pipeName = QStringLiteral("kolvent-%1-%2")
+                     .arg(::getpid())
+                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    try {
+        spawn();
+    } catch (...) {
+        QDir(m_folder).removeRecursively();
+        throw;
+    }
+}
+
+OfficeProcess::~OfficeProcess() {
+    kill();
+    QDir(m_folder).removeRecursively();
+}
+
+void OfficeProcess::spawn() {
+    ignoreBrokenPipes();
+    const QString bin = m_settings.programDir + QStringLiteral("/soffice.bin");
+    const QString profileUrl =
+        QUrl::fromLocalFile(m_folder + QStringLiteral("/profile")).toString(QUrl::FullyEncoded);
+    std::vector<std::string> args = {
+        QFile::encodeName(bin).toStdString(),
+        ("-env:UserInstallation=" + profileUrl).toStdString(),
+        ("--accept=pipe,name=" + m_pipeName + ";urp;").toStdString(),
+        m_settings.display ? "--invisible" : "--headless",
+        "--norestore",
+        "--nologo",
+        "--nodefault",
+        "--nolockcheck",
+        "--nofirststartwizard",
+    };
+    std::vector<std::string> env = childEnvironment(m_settings.environment);
+    const QByteArray logPath = QFile::encodeName(m_folder + QStringLiteral("/soffice.log"));
+
+    int error = 0;
+    pid_t pid = -1;
+    onLauncherThread([&] {
+        const int log =
+            ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (log < 0 || null < 0) {
+            error = errno;
+            if (log >= 0)
+                ::close(log);
+            if (null >= 0)
+                ::close(null);
+            return;
+        }
+        auto argv = pointers(args);
+        auto envp = pointers(env);
+        const pid_t parent = ::getpid();
+        pid = ::fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls from here to exec.
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+            ::close_range(3, ~0U, 0);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::signal(SIGCHLD, SIG_DFL);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (pid < 0)
+            error = errno;
+        else
+            ::setpgid(pid, pid); // also here, so a kill right after the fork reaches the group
+        ::close(log);
+        ::close(null);
+    });
+    if (pid < 0) {
+        throw ServerError(QStringLiteral("LibreOffice kann nicht gestartet werden: %1 (%2)")
+                              .arg(bin, systemError(error)));
+    }
+    std::lock_guard lock(m_mutex);
+    m_pid = pid;
+    m_running = true;
+    m_status = 0;
+}
+
+pid_t OfficeProcess::pid() const {
+    std::lock_guard lock(m_mutex);
+    return m_pid;
+}
+
+bool OfficeProcess::running() {
+    std::lock_guard lock(m_mutex);
+    if (m_running) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid || (r < 0 && errno == ECHILD)) {
+            m_running = false;
+            m_status = r == m_pid ? status : 0;
+            // Helpers it left behind go with it; once it is reaped its id may be reused.
+            ::kill(-m_pid, SIGKILL);
+        }
+    }
+    return m_running;
+}
+
+int OfficeProcess::waitStatus() const {
+    std::lock_guard lock(m_mutex);
+    return m_status;
+}
+
+void OfficeProcess::restart() {
+    if (running())
+        kill();
+    // Right after the set-up restart the profile is complete and no office writes to it.
+    if (!m_template.isEmpty()) {
+        keepProfileTemplate(m_folder + QStringLiteral("/profile"), m_template);
+        m_template.clear();
+    }
+    spawn();
+}
+
+bool OfficeProcess::waitForExit(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void OfficeProcess::kill() {
+    std::lock_guard lock(m_mutex);
+    if (m_running) {
+        ::kill(-m_pid, SIGKILL);
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(m_pid, &status, 0);
+        } while (r < 0 && errno == EINTR);
+        m_running = false;
+        m_status = status;
+    }
+}
+
+void OfficeProcess::signalKill() {
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        ::kill(-m_pid, SIGKILL);
+}
+
+QString OfficeProcess::logTail() const {
+    QFile log(m_folder + QStringLiteral("/soffice.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    if (log.size() > 2000)
+        log.seek(log.size() - 2000);
+    const QStringList lines =
+        QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+} // namespace office

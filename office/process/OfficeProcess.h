@@ -1,0 +1,75 @@
+#pragma once
+
+#include "office/process/ProcessOptions.h"
+
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <mutex>
+
+#include <sys/types.h>
+
+namespace office {
+
+// One soffice.bin of our own: its session folder (private profile, log), its process group and
+// the pipe it accepts UNO connections on. The process never outlives this object, and dies with
+// the program even when the program is killed.
+class OfficeProcess {
+public:
+    struct Settings {
+        QString programDir;
+        // Starts with --invisible instead of --headless, so frames can be shown.
+        bool display = false;
+        // Variables set (or, when empty, removed) in the office's environment.
+        QHash<QString, QString> environment;
+    };
+
+    // Creates the session folder and starts the office; throws automation::ServerError.
+    explicit OfficeProcess(const Settings& settings);
+    ~OfficeProcess();
+
+    OfficeProcess(const OfficeProcess&) = delete;
+    OfficeProcess& operator=(const OfficeProcess&) = delete;
+
+    const QString& pipeName() const { return m_pipeName; }
+    const QString& folder() const { return m_folder; }
+    pid_t pid() const;
+
+    // Reaps the process if it ended; true while it runs.
+    bool running();
+    // The wait status of the ended process.
+    int waitStatus() const;
+    // A fresh profile makes the office restart itself once with this exit code.
+    static constexpr int RestartExitCode = 81;
+    // Starts the office again after it ended, keeping a profile it just set up for the next
+    // sessions; throws automation::ServerError.
+    void restart();
+
+    bool waitForExit(std::chrono::milliseconds limit);
+    // SIGKILL to the whole process group, then reaps.
+    void kill();
+    // SIGKILL to the whole process group without waiting for it: safe from any thread, also
+    // from within a call the office makes to us.
+    void signalKill();
+
+    // The end of the office's own output, for messages about a failed start.
+    QString logTail() const;
+
+private:
+    void spawn();
+
+    Settings m_settings;
+    QString m_folder;
+    QString m_pipeName;
+    QString m_template; // where to keep the profile once the office has set it up
+    mutable std::mutex m_mutex;
+    pid_t m_pid = -1;
+    bool m_running = false;
+    int m_status = 0;
+};
+
+// Whether an office can be started from programDir at all.
+bool officeInstalled(const QString& programDir);
+
+} // namespace office

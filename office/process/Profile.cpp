@@ -1,0 +1,159 @@
+#include "office/process/Profile.h"
+
+#include "automation/Error.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace office {
+
+namespace {
+
+// Settings that keep a fresh profile from showing wizards, tips or recovery dialogs, from
+// writing lock files beside the sources, and from warning about printers. A last version far
+// ahead keeps the office from taking the profile for an upgrade, which costs seconds of
+// graphics self-tests on every start.
+//
+// Documents stay sealed: nothing a document links to is fetched. Links are never updated (which
+// also spares the question about them that the office asks past any interaction handler), links
+// from a document in an untrusted place (every place is) are never followed, and the content
+// broker knows only the office's own local schemes: whatever path the office takes to a linked
+// picture, style sheet, section or object, an http, https, WebDAV, FTP, CMIS or desktop-VFS URL
+// finds no provider to reach it.
+const char seededRegistry[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/Office"><prop oor:name="ooSetupInstCompleted" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.9</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="FirstRun" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="ShowTipOfTheDay" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseLocking" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseDocumentSystemFileLocking" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseDocumentOOoLockFile" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Recovery/AutoSave"><prop oor:name="Enabled" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Recovery/AutoSave"><prop oor:name="UserAutoSaveEnabled" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Recovery/RecoveryInfo"><prop oor:name="Enabled" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="NotFound" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="PaperSize" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="PaperOrientation" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Print/Warning"><prop oor:name="Transparency" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.ucb.Configuration/ContentProviders"><node oor:name="Local" oor:op="replace"><node oor:name="SecondaryKeys"><node oor:name="Office" oor:op="replace"><node oor:name="ProviderData">
+<node oor:name="Provider1" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.HierarchyContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.hier</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider2" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.FileContentProvider</value></prop><prop oor:name="URLTemplate"><value>file</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider5" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.help.XMLHelp</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.help</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider8" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.PackageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.pkg</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider9" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ExpandContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.expand</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider10" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.TransientDocumentsContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.tdoc</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider11" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.PackageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.zip</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider14" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ExtensionContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.sun.star.extension</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider16" oor:op="replace"><prop oor:name="ServiceName"><value>com.sun.star.ucb.ImageContentProvider</value></prop><prop oor:name="URLTemplate"><value>vnd.libreoffice.image</value></prop><prop oor:name="Arguments"><value/></prop></node>
+<node oor:name="Provider900" oor:op="replace"><prop oor:name="ServiceName"><value/></prop><prop oor:name="URLTemplate"><value>private</value></prop><prop oor:name="Arguments"><value/></prop></node>
+</node></node></node></node></item>
+)";
+
+const char registryEnd[] = "</oor:items>\n";
+
+// The office speaks German like the program when its German language pack is installed, whatever
+// the system's language; without the pack it picks its language as it always did.
+QByteArray profileRegistry(const QString& programDir) {
+    QByteArray registry = seededRegistry;
+    if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
+        registry +=
+            R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
+)";
+    }
+    return registry + registryEnd;
+}
+
+bool copyTree(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// Where a profile the office has set up once is kept for the next sessions: a fresh profile
+// makes the office restart itself on its first start. Tied to the installed office and to our
+// settings, so an update of either starts a new one.
+QString templateFolderOf(const QString& programDir) {
+    QFile version(programDir + QStringLiteral("/versionrc"));
+    QByteArray key = QFile::encodeName(programDir) + profileRegistry(programDir);
+    if (version.open(QIODevice::ReadOnly))
+        key += version.readAll();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    return cache + QStringLiteral("/kolvent/office-profile-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+} // namespace
+
+QString prepareProfile(const QString& programDir, const QString& profile) {
+    const QString templateFolder = templateFolderOf(programDir);
+    if (!templateFolder.isEmpty() &&
+        QFileInfo::exists(templateFolder + QStringLiteral("/user/registrymodifications.xcu")) &&
+        copyTree(templateFolder, profile))
+        return {};
+    QDir(profile).removeRecursively();
+    const QString user = profile + QStringLiteral("/user");
+    QFile registry(user + QStringLiteral("/registrymodifications.xcu"));
+    const QByteArray settings = profileRegistry(programDir);
+    if (!QDir().mkpath(user) || !registry.open(QIODevice::WriteOnly) ||
+        registry.write(settings) != settings.size()) {
+        throw automation::ServerError(
+            QStringLiteral("LibreOffice kann nicht gestartet werden: Das Profil in „%1“ kann "
+                           "nicht angelegt werden")
+                .arg(QFileInfo(profile).path()));
+    }
+    return templateFolder;
+}
+
+void keepProfileTemplate(const QString& profile, const QString& templateFolder) {
+    const QString partial = templateFolder + QStringLiteral(".part-%1").arg(::getpid());
+    QDir(partial).removeRecursively();
+    if (copyTree(profile, partial)) {
+        if (::rename(QFile::encodeName(partial).constData(),
+                     QFile::encodeName(templateFolder).constData()) != 0)
+            QDir(partial).removeRecursively(); // another session was quicker
+    } else {
+        QDir(partial).removeRecursively();
+    }
+}
+
+void removeStaleSessionFolders() {
+    const QDir temp(QDir::tempPath());
+    const auto entries =
+        temp.entryList({QStringLiteral("kolvent-office-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        bool number = false;
+        const pid_t owner = name.section(QLatin1Char('-'), 2, 2).toInt(&number);
+        if (number && owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
+} // namespace office

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace office {
+
+// Fills profile (a folder not yet there) with a copy of the profile an earlier office of this
+// installation has set up, or, when there is none yet, with our seeded settings alone. Returns
+// where to keep the profile once the office has set it up, empty when it came from there.
+// Throws automation::ServerError.
+QString prepareProfile(const QString& programDir, const QString& profile);
+
+// Keeps the profile an office has just set up (and no office writes to) as the template for
+// the offices after it.
+void keepProfileTemplate(const QString& profile, const QString& templateFolder);
+
+// Removes the session folders of programs that ended without cleaning up (killed, crashed).
+void removeStaleSessionFolders();
+
+} // namespace office

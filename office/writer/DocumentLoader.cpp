@@ -1,0 +1,71 @@
+#include "office/writer/DocumentLoader.h"
+
+#include "automation/Error.h"
+#include "office/writer/AbortHandler.h"
+#include "office/writer/Components.h"
+
+namespace office {
+
+using automation::ServerError;
+template <class T> using Ref = css::uno::Reference<T>;
+
+void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& document) {
+    auto fail = [&](const QString& reason) {
+        return ServerError(request.failure + QStringLiteral(": ") + reason);
+    };
+    rtl::Reference<AbortHandler> handler(new AbortHandler);
+    const Ref<css::task::XInteractionHandler> interaction(handler.get());
+    const auto arguments = properties({
+        property("Hidden", css::uno::Any(request.hidden)),
+        property("ReadOnly", css::uno::Any(true)),
+        property("MacroExecutionMode", css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler", css::uno::Any(interaction)),
+    });
+    const QString encrypted = QStringLiteral("Das Dokument ist kennwortgeschützt");
+    const QString unreadable = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    Ref<css::lang::XComponent> component;
+    try {
+        component = Ref<css::frame::XComponentLoader>(c.desktop(), css::uno::UNO_QUERY_THROW)
+                        ->loadComponentFromURL(request.url, OUString("_blank"), 0, arguments);
+    } catch (const css::lang::IllegalArgumentException&) {
+        throw fail(handler->passwordRequested()
+                       ? encrypted
+                       : QStringLiteral("Das Dateiformat wird nicht erkannt"));
+    } catch (const css::io::IOException&) {
+        // The office's text names its own source files; what the user needs to know is
+        // whether the file is still there and readable, and that is checked below.
+        throw fail(handler->passwordRequested() ? encrypted : unreadable);
+    }
+    if (!component.is()) {
+        throw fail(handler->passwordRequested()
+                       ? encrypted
+                       : QStringLiteral("Die Datei ist beschädigt oder kein Dokument, das "
+                                        "LibreOffice lesen kann"));
+    }
+    // Anything else loads as well, but is not a document to print or convert: a file the
+    // office reads only as plain text (garbage, say) or one it opens in another program.
+    Ref<css::lang::XServiceInfo> info(component, css::uno::UNO_QUERY);
+    OUString filter;
+    if (Ref<css::frame::XModel> model{component, css::uno::UNO_QUERY}; model.is()) {
+        for (const auto& a : model->getArgs()) {
+            if (a.Name == "FilterName")
+                a.Value >>= filter;
+        }
+    }
+    const bool text =
+        info.is() && info->supportsService(OUString("com.sun.star.text.TextDocument"));
+    if (!text || filter.startsWith("Text")) {
+        closeComponent(component);
+        throw fail(text ? QStringLiteral("Die Datei ist kein Word-Dokument (LibreOffice liest "
+                                         "sie nur als reinen Text)")
+                        : QStringLiteral("Die Datei ist kein Textdokument"));
+    }
+    if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
+        titled.is() && !request.title.isEmpty())
+        titled->setTitle(toOU(request.title));
+    document.component = component;
+    document.frame = frameOf(component);
+}
+
+} // namespace office

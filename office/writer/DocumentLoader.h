@@ -1,0 +1,26 @@
+#pragma once
+
+#include "office/process/Bridge.h"
+#include "office/writer/WriterSession.h"
+
+#include <QString>
+
+namespace office {
+
+// What a document is loaded as.
+struct LoadRequest {
+    OUString url;
+    // Without a frame the user can see.
+    bool hidden = true;
+    // The title its frame shows; the office's own when empty.
+    QString title;
+    // The text in front of every failure.
+    QString failure;
+};
+
+// Loads a Word document into document, sealed: read-only, no macro, no link updated, every
+// question answered with abort. Throws automation::ServerError "<failure>: <plain reason>"
+// when it is damaged, encrypted or no Word document; runs on the office's call thread.
+void loadDocument(Bridge& bridge, const LoadRequest& request, LoadedDocument& document);
+
+} // namespace office

@@ -1,0 +1,48 @@
+#include "office/writer/PreviewState.h"
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+class StateListener : public cppu::WeakImplHelper1<css::frame::XStatusListener> {
+public:
+    void SAL_CALL statusChanged(const css::frame::FeatureStateEvent& event) override {
+        bool state = false;
+        m_known = (event.State >>= state);
+        m_state = state;
+    }
+    void SAL_CALL disposing(const css::lang::EventObject&) override {}
+    bool known() const { return m_known; }
+    bool state() const { return m_state; }
+
+private:
+    bool m_known = false;
+    bool m_state = false;
+};
+
+} // namespace
+
+std::optional<bool> inPreview(const Ref<css::uno::XComponentContext>& context,
+                              const Ref<css::frame::XFrame>& frame) {
+    Ref<css::frame::XDispatchProvider> provider(frame, css::uno::UNO_QUERY);
+    if (!provider.is())
+        return std::nullopt;
+    css::util::URL url;
+    url.Complete = OUString(".uno:PrintPreview");
+    css::util::URLTransformer::create(context)->parseStrict(url);
+    const auto dispatch = provider->queryDispatch(url, OUString(), 0);
+    if (!dispatch.is())
+        return std::nullopt;
+    rtl::Reference<StateListener> state(new StateListener);
+    const Ref<css::frame::XStatusListener> listener(state.get());
+    // The current state arrives synchronously on registration.
+    dispatch->addStatusListener(listener, url);
+    dispatch->removeStatusListener(listener, url);
+    if (!state->known())
+        return std::nullopt;
+    return state->state();
+}
+
+} // namespace office

@@ -1,0 +1,203 @@
+// An office is replaced by a fresh one between documents once it has grown or aged, and nobody
+// notices: every document is done in one office from Open to Close, every PDF is its own
+// source's, and a fresh office that cannot start fails the next call as a dead one does.
+
+#include "OfficeTestSupport.h"
+#include "TestWindow.h"
+
+#include "office/writer/Application.h"
+#include "word/Word.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using automation::Variant;
+using namespace officetest;
+
+namespace {
+
+// When the process started, in clock ticks since boot.
+unsigned long long startTime(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    // Field 22 counts from the state, which is field 3, after the command in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+// The office started last: the one calls go to. An office recycled a moment ago may still be
+// ending beside it.
+pid_t newestOffice() {
+    const QList<pid_t> offices = officeChildren();
+    if (offices.isEmpty())
+        return -1;
+    return *std::max_element(offices.begin(), offices.end(), [](pid_t a, pid_t b) {
+        return startTime(a) < startTime(b);
+    });
+}
+
+office::Options recycling(double growth, int documents) {
+    office::Options options;
+    options.recycling.growth = growth;
+    options.recycling.documents = documents;
+    return options;
+}
+
+} // namespace
+
+class OfficeRecyclingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void recyclesBetweenDocuments_data();
+    void recyclesBetweenDocuments();
+    void previewRecyclesBetweenDocuments();
+    void freshOfficeThatCannotStart();
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_sources;
+    QStringList m_markers;
+};
+
+void OfficeRecyclingTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    DocumentMaker maker;
+    for (int i = 0; i < 8; ++i) {
+        // Each its own text, one in the older format.
+        const QString marker = QStringLiteral("KolventFrisch%1").arg(QChar(u'A' + i));
+        const QString path =
+            m_dir.filePath(QStringLiteral("Akte %1.%2").arg(i + 1).arg(i == 5 ? "doc" : "docx"));
+        QString text;
+        for (int line = 0; line < 30 * (i + 1); ++line)
+            text += QStringLiteral("%1 Zeile %2 des Dokuments.\n").arg(marker).arg(line);
+        maker.writeText(path, text);
+        m_sources << path;
+        m_markers << marker;
+    }
+}
+
+void OfficeRecyclingTest::recyclesBetweenDocuments_data() {
+    QTest::addColumn<double>("growth");
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<bool>("recycles");
+    // Any growth over what it held after its first document is past the bound.
+    QTest::newRow("memory past the bound") << 1.0 << 0 << true;
+    QTest::newRow("every second document") << 0.0 << 2 << true;
+    QTest::newRow("recycling off") << 0.0 << 0 << false;
+}
+
+void OfficeRecyclingTest::recyclesBetweenDocuments() {
+    QFETCH(double, growth);
+    QFETCH(int, documents);
+    QFETCH(bool, recycles);
+    for (const QString& s : m_sources)
+        QFile::remove(pdfBeside(s));
+    Variant word = createWord(recycling(growth, documents));
+    QList<pid_t> offices;
+    for (const QString& source : m_sources) {
+        word::open(word::documents(word), source);
+        const pid_t opened = newestOffice();
+        const Variant document = word::activeDocument(word);
+        QString out = pdfBeside(source);
+        word::saveAs(document, out, word::wdFormatPDF);
+        // The document's office stays from Open to Close.
+        QCOMPARE(newestOffice(), opened);
+        word::close(document, false);
+        if (offices.isEmpty() || offices.last() != opened)
+            offices << opened;
+    }
+    word::quit(word, false);
+    word = {};
+    for (int i = 0; i < m_sources.size(); ++i) {
+        const QString text = pdfText(pdfBeside(m_sources[i]));
+        for (int j = 0; j < m_markers.size(); ++j)
+            QVERIFY2(text.contains(m_markers[j]) == (i == j), qPrintable(m_sources[i]));
+    }
+    if (recycles)
+        QVERIFY2(offices.size() >= 3, qPrintable(QStringLiteral("%1 offices").arg(offices.size())));
+    else
+        QCOMPARE(offices.size(), 1);
+    // The recycled offices ended as well, none left behind.
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QCOMPARE(sessionFolders(), QStringList());
+}
+
+void OfficeRecyclingTest::previewRecyclesBetweenDocuments() {
+    const QByteArray display = qgetenv("KOLVENT_TEST_DISPLAY");
+    if (display.isEmpty())
+        QSKIP("KOLVENT_TEST_DISPLAY is not set (scripts/services.sh starts an X server)");
+    qputenv("DISPLAY", display);
+    Variant word = createWord(recycling(0.0, 1));
+    word::setVisible(word, true);
+    QList<pid_t> offices;
+    for (int i = 0; i < 3; ++i) {
+        word::open(word::documents(word), m_sources[i]);
+        const pid_t opened = newestOffice();
+        const Variant document = word::activeDocument(word);
+        // The server fails the call when the view does not change.
+        word::printPreview(document);
+        // While the user looks at it, its office stays.
+        QTest::qWait(200);
+        QCOMPARE(newestOffice(), opened);
+        word::closePrintPreview(document);
+        QCOMPARE(newestOffice(), opened);
+        word::close(document, false);
+        offices << opened;
+    }
+    word::quit(word, false);
+    word = {};
+    qunsetenv("DISPLAY");
+    QCOMPARE(QSet<pid_t>(offices.begin(), offices.end()).size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+}
+
+void OfficeRecyclingTest::freshOfficeThatCannotStart() {
+    // An office reached through a link that the test takes away once the first one runs.
+    QTemporaryDir programs;
+    const QString bin = programs.filePath(QStringLiteral("soffice.bin"));
+    QVERIFY(QFile::link(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"), bin));
+    office::Options options = recycling(0.0, 2);
+    options.programDir = programs.path();
+    for (const QString& s : m_sources)
+        QFile::remove(pdfBeside(s));
+    TestWindow t([&](automation::Registry& r) { office::registerServer(r, options); });
+    QVERIFY(t.window->hasWordSession());
+    t.window->AddFile(m_sources[0]);
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY(QFile::remove(bin));
+
+    // The second document of this run is the office's second: it is recycled after it.
+    t.window->btLoeschen->click();
+    for (int i = 1; i < 4; ++i)
+        t.window->AddFile(m_sources[i]);
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 1);
+    QCOMPARE(t.dialogs.errors.first().text,
+             QStringLiteral("Die Dokumentliste ist nicht verfügbar: LibreOffice kann nicht "
+                            "gestartet werden: „%1“ fehlt oder ist nicht ausführbar.")
+                 .arg(bin));
+    QVERIFY(pdfText(pdfBeside(m_sources[0])).contains(m_markers[0]));
+    QVERIFY(pdfText(pdfBeside(m_sources[1])).contains(m_markers[1]));
+    QVERIFY(!QFile::exists(pdfBeside(m_sources[2])));
+    QVERIFY(!QFile::exists(pdfBeside(m_sources[3])));
+    QCOMPARE(tempFiles(m_dir.path()), QStringList());
+
+    // Once the office is there again, the next run gets one.
+    QVERIFY(QFile::link(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"), bin));
+    t.click("btPDF");
+    QCOMPARE(t.dialogs.errors.size(), 1);
+    QVERIFY(pdfText(pdfBeside(m_sources[3])).contains(m_markers[3]));
+    t.window.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+}
+
+QTEST_MAIN(OfficeRecyclingTest)
+#include "tst_officerecycling.moc"
