@@ -2,6 +2,8 @@
 
 #include "automation/Error.h"
 
+#include <algorithm>
+
 namespace office {
 
 using automation::ServerError;
@@ -10,6 +12,10 @@ namespace {
 
 // Gentle end of an office before it is killed.
 constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(10);
+// How near its bounds an office is when its successor starts: early enough for the successor to
+// be up and warm when the office is due (about a second), late enough that the two run side by
+// side only briefly.
+constexpr double successorLead = 0.9;
 
 } // namespace
 
@@ -25,6 +31,8 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
                                                      bool idle) {
     if (m_quit)
         throw ServerError(failure + QStringLiteral(": LibreOffice wurde bereits beendet"));
+    if (m_successor && m_successor->display() != display)
+        dropSuccessor();
     if (m_office && !m_office->dead() && m_office->display() != display && idle) {
         // No document of the caller lives in it: one of the other kind takes its place.
         auto old = std::move(m_office);
@@ -43,7 +51,8 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
     return m_office;
 }
 
-void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle) {
+void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle,
+                              const std::function<void(Bridge&)>& warmUp) {
     reapRetired(false);
     if (m_quit || office != m_office || office->dead())
         return;
@@ -56,11 +65,62 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
     if (!idle)
         return;
     const Recycling& limits = m_options.recycling;
-    const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
-                       double(*resident) > double(m_freshBytes) * limits.growth;
-    const bool aged = limits.documents > 0 && m_documents >= limits.documents;
-    if (grown || aged)
+    // early: near enough for the successor to start.
+    auto reached = [&](bool early) {
+        const double growth = early ? 1 + (limits.growth - 1) * successorLead : limits.growth;
+        const int documents =
+            early ? limits.documents - std::max(1, int(limits.documents * (1 - successorLead)))
+                  : limits.documents;
+        const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
+                           double(*resident) > double(m_freshBytes) * growth;
+        const bool aged = limits.documents > 0 && m_documents >= documents;
+        return grown || aged;
+    };
+    if (!m_successor && warmUp && reached(true))
+        prepareSuccessor(warmUp);
+    if (reached(false))
         recycle();
+}
+
+void OfficeSlot::prepareSuccessor(const std::function<void(Bridge&)>& warmUp) {
+    try {
+        m_successor = std::make_shared<SupervisedOffice>(m_options, m_office->display());
+        m_warmUp = m_successor->prepare(warmUp);
+    } catch (const ServerError&) {
+        // The recycling itself tries again.
+        m_successor.reset();
+    }
+}
+
+std::shared_ptr<SupervisedOffice> OfficeSlot::takeSuccessor() {
+    auto successor = std::move(m_successor);
+    m_successor.reset();
+    if (!successor)
+        return {};
+    if (m_warmUp.valid() &&
+        m_warmUp.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        try {
+            // Waits behind the warm-up, supervised as every call is.
+            successor->run(QStringLiteral("LibreOffice kann nicht vorbereitet werden"),
+                           [](Bridge&) {});
+        } catch (const ServerError&) {
+        }
+    }
+    m_warmUp = {};
+    if (successor->dead()) {
+        m_retired.push_back({successor, successor->retire(quitLimit)});
+        return {};
+    }
+    return successor;
+}
+
+void OfficeSlot::dropSuccessor() {
+    if (m_successor) {
+        auto gone = m_successor->retire(quitLimit);
+        m_retired.push_back({std::move(m_successor), std::move(gone)});
+        m_successor.reset();
+    }
+    m_warmUp = {};
 }
 
 void OfficeSlot::recycle() {
@@ -71,6 +131,9 @@ void OfficeSlot::recycle() {
     ++m_recycled;
     auto gone = old->retire(quitLimit);
     m_retired.push_back({std::move(old), std::move(gone)});
+    m_office = takeSuccessor();
+    if (m_office)
+        return;
     try {
         m_office = std::make_shared<SupervisedOffice>(m_options, display);
     } catch (const ServerError&) {
@@ -90,6 +153,7 @@ void OfficeSlot::quit(const std::function<void(Bridge&)>& closeOpen) {
     if (m_quit)
         return;
     m_quit = true;
+    dropSuccessor();
     if (auto office = std::move(m_office)) {
         if (!office->dead() && closeOpen) {
             try {

@@ -16,8 +16,11 @@ namespace office {
 // last one died, exchanged for one of the other kind (headless, or able to show frames) while
 // none of the caller's documents is open in it, and recycled between documents once it has
 // grown (Options::recycling), so that however long a run is, the office's memory stays bounded
-// and its pace stays that of a fresh one. Recycling is invisible: the old office is ended in the
-// background after its last document was closed, and the next call goes to the fresh one.
+// and its pace stays that of a fresh one. Recycling is invisible and costs the run next to
+// nothing: shortly before it is due, the successor starts beside the office and loads a
+// document once, hidden, on the other core (a fresh office needs several times as long for its
+// first document as for any later one); after the last document of the old office was closed,
+// the next call goes to the successor and the old office ends in the background.
 class OfficeSlot {
 public:
     // Starts the first office in the background; throws automation::ServerError when there is
@@ -36,8 +39,10 @@ public:
     const std::shared_ptr<SupervisedOffice>& current() const { return m_office; }
 
     // One of the caller's documents in office was closed; idle: none is open in it any more.
-    // Recycles the office when it is due and idle.
-    void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle);
+    // Recycles the office when it is due and idle. warmUp readies a successor (loads and closes
+    // a document like the one just done); it runs on the successor's call thread.
+    void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle,
+                      const std::function<void(Bridge&)>& warmUp = {});
     // How many offices were recycled so far.
     int recycled() const { return m_recycled; }
 
@@ -48,6 +53,12 @@ public:
     bool ended() const { return m_quit; }
 
 private:
+    // Starts the successor of the current office and has it warm up.
+    void prepareSuccessor(const std::function<void(Bridge&)>& warmUp);
+    // The successor when it is ready for calls (waited for, supervised, when its warm-up still
+    // runs); empty when it failed.
+    std::shared_ptr<SupervisedOffice> takeSuccessor();
+    void dropSuccessor();
     void recycle();
     // Forgets the offices that have ended in the background; with wait, waits for them first.
     void reapRetired(bool wait);
@@ -60,6 +71,8 @@ private:
     Options m_options;
     bool m_quit = false;
     std::shared_ptr<SupervisedOffice> m_office;
+    std::shared_ptr<SupervisedOffice> m_successor;
+    std::future<void> m_warmUp;
     // Of the current office: documents done in it, and what it held after the first.
     int m_documents = 0;
     unsigned long long m_freshBytes = 0;

@@ -242,6 +242,16 @@ void SupervisedOffice::release(std::function<void()> drop) {
         m_runner->post(std::move(drop));
 }
 
+std::future<void> SupervisedOffice::prepare(std::function<void(Bridge&)> task) {
+    return m_runner->post([link = m_link, task = std::move(task)] {
+        if (!link->connection)
+            throw ServerError(link->startError);
+        ++link->callsRunning;
+        const auto done = qScopeGuard([&link] { --link->callsRunning; });
+        task(*link->connection);
+    });
+}
+
 void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
     if (m_dead)
         return;

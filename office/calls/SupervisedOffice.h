@@ -59,6 +59,10 @@ public:
 
     // Hands the release of office references to the worker thread.
     void release(std::function<void()> drop);
+    // Queues task on the call thread without waiting for it or supervising it: work that
+    // readies an office nobody waits for yet. A window of its own ends the office as during a
+    // call. The future carries the task's exception.
+    std::future<void> prepare(std::function<void(Bridge&)> task);
 
     bool dead() const { return m_dead; }
     bool display() const { return m_display; }

@@ -238,7 +238,7 @@ void Document::close() {
         closeComponent(component);
     });
     if (session)
-        session->closed(m_office);
+        session->closed(m_office, m_state->path);
 }
 
 } // namespace office

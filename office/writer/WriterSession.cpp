@@ -94,8 +94,15 @@ void WriterSession::forget(const std::shared_ptr<LoadedDocument>& document) {
     }
 }
 
-void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office) {
-    m_slot.documentDone(office, m_open.empty());
+void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office, const QString& path) {
+    // The document just done readies an office that takes over: it loads what the run's
+    // documents need, with every guard of a document the run opens.
+    const LoadRequest request{fileUrl(path), true, {}, {}};
+    m_slot.documentDone(office, m_open.empty(), [request](Bridge& bridge) {
+        LoadedDocument document;
+        loadDocument(bridge, request, document);
+        closeComponent(document.component);
+    });
 }
 
 DispatchPtr WriterSession::open(const QString& given) {

@@ -33,8 +33,9 @@ public:
     automation::DispatchPtr activeDocument();
     // The document was closed in its office (or is to be forgotten whatever became of it).
     void forget(const std::shared_ptr<LoadedDocument>& document);
-    // A document of office was closed without a failure: the office may be recycled now.
-    void closed(const std::shared_ptr<SupervisedOffice>& office);
+    // The document at path, of office, was closed without a failure: the office may be
+    // recycled now.
+    void closed(const std::shared_ptr<SupervisedOffice>& office, const QString& path);
 
     void quit();
 

@@ -5,13 +5,16 @@
 #include "OfficeTestSupport.h"
 #include "TestWindow.h"
 
+#include "office/process/Uno.h"
 #include "office/writer/Application.h"
 #include "word/Word.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -20,26 +23,33 @@ using namespace officetest;
 
 namespace {
 
-// When the process started, in clock ticks since boot.
-unsigned long long startTime(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    // Field 22 counts from the state, which is field 3, after the command in parentheses.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+// The UNO pipe an office of ours listens on, from its command line.
+QString pipeOf(pid_t pid) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& arg : cmdline.readAll().split('\0')) {
+        if (arg.startsWith("--accept=pipe,name="))
+            return QString::fromUtf8(arg.mid(19).split(';').first());
+    }
+    return {};
 }
 
-// The office started last: the one calls go to. An office recycled a moment ago may still be
-// ending beside it.
-pid_t newestOffice() {
-    const QList<pid_t> offices = officeChildren();
-    if (offices.isEmpty())
-        return -1;
-    return *std::max_element(offices.begin(), offices.end(), [](pid_t a, pid_t b) {
-        return startTime(a) < startTime(b);
-    });
+// The offices of this process that have the document open; an office that is just starting or
+// ending may not answer and has none.
+QList<pid_t> officesHolding(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    QList<pid_t> result;
+    for (const pid_t pid : officeChildren()) {
+        try {
+            const QStringList urls = documentsOpenIn(pipeOf(pid));
+            if (std::any_of(urls.begin(), urls.end(),
+                            [&](const QString& url) { return QUrl(url).fileName() == name; }))
+                result << pid;
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    return result;
 }
 
 office::Options recycling(double growth, int documents) {
@@ -103,15 +113,16 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
     QList<pid_t> offices;
     for (const QString& source : m_sources) {
         word::open(word::documents(word), source);
-        const pid_t opened = newestOffice();
+        const QList<pid_t> opened = officesHolding(source);
+        QCOMPARE(opened.size(), 1);
         const Variant document = word::activeDocument(word);
         QString out = pdfBeside(source);
         word::saveAs(document, out, word::wdFormatPDF);
         // The document's office stays from Open to Close.
-        QCOMPARE(newestOffice(), opened);
+        QCOMPARE(officesHolding(source), opened);
         word::close(document, false);
-        if (offices.isEmpty() || offices.last() != opened)
-            offices << opened;
+        if (offices.isEmpty() || offices.last() != opened.first())
+            offices << opened.first();
     }
     word::quit(word, false);
     word = {};
@@ -139,17 +150,18 @@ void OfficeRecyclingTest::previewRecyclesBetweenDocuments() {
     QList<pid_t> offices;
     for (int i = 0; i < 3; ++i) {
         word::open(word::documents(word), m_sources[i]);
-        const pid_t opened = newestOffice();
+        const QList<pid_t> opened = officesHolding(m_sources[i]);
+        QCOMPARE(opened.size(), 1);
         const Variant document = word::activeDocument(word);
         // The server fails the call when the view does not change.
         word::printPreview(document);
         // While the user looks at it, its office stays.
         QTest::qWait(200);
-        QCOMPARE(newestOffice(), opened);
+        QCOMPARE(officesHolding(m_sources[i]), opened);
         word::closePrintPreview(document);
-        QCOMPARE(newestOffice(), opened);
+        QCOMPARE(officesHolding(m_sources[i]), opened);
         word::close(document, false);
-        offices << opened;
+        offices << opened.first();
     }
     word::quit(word, false);
     word = {};
@@ -163,7 +175,7 @@ void OfficeRecyclingTest::freshOfficeThatCannotStart() {
     QTemporaryDir programs;
     const QString bin = programs.filePath(QStringLiteral("soffice.bin"));
     QVERIFY(QFile::link(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"), bin));
-    office::Options options = recycling(0.0, 2);
+    office::Options options = recycling(0.0, 3);
     options.programDir = programs.path();
     for (const QString& s : m_sources)
         QFile::remove(pdfBeside(s));
@@ -174,9 +186,10 @@ void OfficeRecyclingTest::freshOfficeThatCannotStart() {
     QCOMPARE(t.dialogs.errors.size(), 0);
     QVERIFY(QFile::remove(bin));
 
-    // The second document of this run is the office's second: it is recycled after it.
+    // The third document of this run is the office's third: it is recycled after it, and
+    // neither its successor nor a fresh one can start.
     t.window->btLoeschen->click();
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < 5; ++i)
         t.window->AddFile(m_sources[i]);
     t.click("btPDF");
     QCOMPARE(t.dialogs.errors.size(), 1);
@@ -184,17 +197,18 @@ void OfficeRecyclingTest::freshOfficeThatCannotStart() {
              QStringLiteral("Die Dokumentliste ist nicht verfügbar: LibreOffice kann nicht "
                             "gestartet werden: „%1“ fehlt oder ist nicht ausführbar.")
                  .arg(bin));
-    QVERIFY(pdfText(pdfBeside(m_sources[0])).contains(m_markers[0]));
-    QVERIFY(pdfText(pdfBeside(m_sources[1])).contains(m_markers[1]));
-    QVERIFY(!QFile::exists(pdfBeside(m_sources[2])));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
     QVERIFY(!QFile::exists(pdfBeside(m_sources[3])));
+    QVERIFY(!QFile::exists(pdfBeside(m_sources[4])));
     QCOMPARE(tempFiles(m_dir.path()), QStringList());
 
     // Once the office is there again, the next run gets one.
     QVERIFY(QFile::link(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"), bin));
     t.click("btPDF");
     QCOMPARE(t.dialogs.errors.size(), 1);
-    QVERIFY(pdfText(pdfBeside(m_sources[3])).contains(m_markers[3]));
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
     t.window.reset();
     QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
 }

@@ -1,0 +1,200 @@
+// Archive-sized PDF runs through the server, with the office recycled and without: 3,000
+// documents that are all different (made here: own words, fonts and a picture each), and 5,000
+// copies of documents as the tests make them. Prints the office's largest resident size, its
+// size along the run, the time of the first and of the last fifth, and the total.
+//
+//   bench_longrun [distinct documents] [copies] [reverse]   (defaults 3000 and 5000)
+//
+// With reverse the documents go in the opposite order, to tell a slower last fifth caused by its
+// documents from one caused by the run's length.
+
+#include "ArchiveDocuments.h"
+#include "OfficeTestSupport.h"
+
+#include "office/process/ProcessGroup.h"
+#include "office/writer/Application.h"
+#include "word/Word.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+using automation::Variant;
+
+namespace {
+
+struct Figures {
+    double total = 0;
+    double firstFifth = 0;
+    double lastFifth = 0;
+    double peakMb = 0;
+    double peakAllMb = 0;
+    double peakAllPssMb = 0;
+    int offices = 0;
+    std::vector<double> alongMb; // after every tenth of the run
+};
+
+// The proportional set size: resident memory with the pages shared between processes (the
+// office's libraries) divided among them, what two offices side by side really take.
+double pssMb(pid_t pid) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+struct Memory {
+    double largestMb = 0; // the largest single office
+    double allMb = 0;     // every office of this process, as resident sizes
+    double allPssMb = 0;  // every office, shared pages counted once
+};
+
+// What the offices of this process hold now, those starting or ending beside the working one
+// included.
+// Shared pages are counted for every 25th document only: the kernel walks all of an office's
+// mappings for them, which would weigh on a large office's run.
+Memory officesMemory(std::set<pid_t>& seen, bool proportional) {
+    Memory m;
+    for (const pid_t pid : officetest::officeChildren()) {
+        seen.insert(pid);
+        const double mb = double(office::groupResidentBytes(pid).value_or(0)) / (1024.0 * 1024.0);
+        m.largestMb = std::max(m.largestMb, mb);
+        m.allMb += mb;
+        if (proportional)
+            m.allPssMb += pssMb(pid);
+    }
+    return m;
+}
+
+Figures run(const QStringList& sources, bool recycle) {
+    office::Options options;
+    if (!recycle)
+        options.recycling = {0, 0};
+    Variant word = officetest::createWord(options);
+    const int n = int(sources.size());
+    const int fifth = std::max(1, n / 5);
+    Figures f;
+    std::set<pid_t> seen;
+    QElapsedTimer all;
+    QElapsedTimer part;
+    all.start();
+    part.start();
+    for (int i = 0; i < n; ++i) {
+        word::open(word::documents(word), sources[i]);
+        const Variant document = word::activeDocument(word);
+        QString out = officetest::pdfBeside(sources[i]);
+        word::saveAs(document, out, word::wdFormatPDF);
+        word::close(document, false);
+        const Memory m = officesMemory(seen, i % 25 == 0);
+        f.peakMb = std::max(f.peakMb, m.largestMb);
+        f.peakAllMb = std::max(f.peakAllMb, m.allMb);
+        f.peakAllPssMb = std::max(f.peakAllPssMb, m.allPssMb);
+        if ((i + 1) % std::max(1, n / 10) == 0)
+            f.alongMb.push_back(m.largestMb);
+        if (i + 1 == fifth) {
+            f.firstFifth = double(part.nsecsElapsed()) / 1e9;
+        }
+        if (i + 1 == n - fifth)
+            part.restart();
+    }
+    f.lastFifth = double(part.nsecsElapsed()) / 1e9;
+    f.total = double(all.nsecsElapsed()) / 1e9;
+    f.offices = int(seen.size());
+    word::quit(word, false);
+    for (const QString& s : sources)
+        QFile::remove(officetest::pdfBeside(s));
+    return f;
+}
+
+void print(const char* what, int n, const Figures& f) {
+    std::printf("%-34s %5d docs  total %7.1f s  first fifth %6.1f s  last fifth %6.1f s  "
+                "(%.2fx)\n",
+                what, n, f.total, f.firstFifth, f.lastFifth, f.lastFifth / f.firstFifth);
+    std::printf("%-34s largest office %.0f MB; all offices at once at most %.0f MB resident, "
+                "%.0f MB proportional; %d offices\n",
+                "", f.peakMb, f.peakAllMb, f.peakAllPssMb, f.offices);
+    std::printf("%-34s office MB after each tenth:", "");
+    for (const double mb : f.alongMb)
+        std::printf(" %.0f", mb);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int distinct = argc > 1 ? std::atoi(argv[1]) : 3000;
+    const int copies = argc > 2 ? std::atoi(argv[2]) : 5000;
+    const bool reverse = argc > 3 && std::strcmp(argv[3], "reverse") == 0;
+    QTemporaryDir dir;
+
+    // An archive: thirty folders of documents that are all different.
+    QStringList archive;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < distinct; ++i) {
+        const QString folder = dir.filePath(QStringLiteral("Archiv/Ordner %1").arg(i % 30));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Akte %1.docx").arg(i);
+        officetest::writeFile(path, bench::archiveDocument(i));
+        archive << path;
+    }
+    std::printf("%d distinct documents made in %.1f s\n", distinct, double(t.elapsed()) / 1000);
+
+    // Forty documents as the tests make them, in both formats, under many names.
+    QStringList copied;
+    {
+        officetest::DocumentMaker maker;
+        QStringList fixtures;
+        const QString folder = dir.filePath(QStringLiteral("Vorlagen"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 40; ++i) {
+            const QString path =
+                folder +
+                QStringLiteral("/Brief %1 Übersicht.%2").arg(i).arg(i % 4 ? "docx" : "doc");
+            QString text;
+            for (int line = 0; line < 10 + 5 * i; ++line)
+                text += QStringLiteral("Brief %1, Zeile %2: Sehr geehrte Damen und Herren.\n")
+                            .arg(i)
+                            .arg(line);
+            maker.writeText(path, text);
+            fixtures << path;
+        }
+        for (int i = 0; i < copies; ++i) {
+            const QString folder = dir.filePath(QStringLiteral("Kopien/Ordner %1").arg(i % 50));
+            QDir().mkpath(folder);
+            const QString& from = fixtures[i % fixtures.size()];
+            const QString path =
+                folder + QStringLiteral("/Kopie %1.%2").arg(i).arg(from.section(u'.', -1));
+            QFile::copy(from, path);
+            copied << path;
+        }
+    }
+
+    if (reverse) {
+        std::reverse(archive.begin(), archive.end());
+        std::reverse(copied.begin(), copied.end());
+    }
+    if (distinct > 0) {
+        print("all different, not recycled", distinct, run(archive, false));
+        print("all different, recycled", distinct, run(archive, true));
+    }
+    if (copies > 0) {
+        print("test fixtures copied, not recycled", copies, run(copied, false));
+        print("test fixtures copied, recycled", copies, run(copied, true));
+    }
+    return 0;
+}
