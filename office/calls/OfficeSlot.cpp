@@ -10,12 +10,19 @@ using automation::ServerError;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Gentle end of an office before it is killed.
 constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(10);
 // How near its bounds an office is when its successor starts: early enough for the successor to
-// be up and warm when the office is due (about a second), late enough that the two run side by
-// side only briefly.
-constexpr double successorLead = 0.9;
+// be up and warm when the office is due (a start and a load take about a second, a dozen
+// documents), late enough that the two run side by side only briefly.
+constexpr double growthLead = 0.95;
+constexpr int documentLead = 12;
+
+bool ready(const std::future<void>& future) {
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 } // namespace
 
@@ -31,8 +38,6 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
                                                      bool idle) {
     if (m_quit)
         throw ServerError(failure + QStringLiteral(": LibreOffice wurde bereits beendet"));
-    if (m_successor && m_successor->display() != display)
-        dropSuccessor();
     if (m_office && !m_office->dead() && m_office->display() != display && idle) {
         // No document of the caller lives in it: one of the other kind takes its place.
         auto old = std::move(m_office);
@@ -42,6 +47,10 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
         m_office.reset();
         m_documents = 0;
         m_freshBytes = 0;
+        if (m_successor && m_successor->display() != display)
+            dropSuccessor();
+        if ((m_office = takeSuccessor(display)))
+            return m_office;
         try {
             m_office = std::make_shared<SupervisedOffice>(m_options, display);
         } catch (const ServerError& e) {
@@ -51,8 +60,8 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
     return m_office;
 }
 
-void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle,
-                              const std::function<void(Bridge&)>& warmUp) {
+void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display,
+                              bool idle, const std::function<void(Bridge&)>& warmUp) {
     reapRetired(false);
     if (m_quit || office != m_office || office->dead())
         return;
@@ -62,24 +71,28 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
     // processor, its import filters, the fonts); that is the size it grows from.
     if (m_documents == 1 && resident)
         m_freshBytes = *resident;
-    if (!idle)
+    // An office of the other kind takes over at the next call anyway.
+    if (!idle || display != office->display())
         return;
     const Recycling& limits = m_options.recycling;
     // early: near enough for the successor to start.
     auto reached = [&](bool early) {
-        const double growth = early ? 1 + (limits.growth - 1) * successorLead : limits.growth;
-        const int documents =
-            early ? limits.documents - std::max(1, int(limits.documents * (1 - successorLead)))
-                  : limits.documents;
+        const double growth = early ? 1 + (limits.growth - 1) * growthLead : limits.growth;
+        const int documents = early
+                                  ? limits.documents - std::min(documentLead, limits.documents / 3)
+                                  : limits.documents;
         const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
                            double(*resident) > double(m_freshBytes) * growth;
         const bool aged = limits.documents > 0 && m_documents >= documents;
         return grown || aged;
     };
+    if (reached(false)) {
+        recycle();
+        return;
+    }
+    // Not when the office is due at once: the caller would wait for a start and a load.
     if (!m_successor && warmUp && reached(true))
         prepareSuccessor(warmUp);
-    if (reached(false))
-        recycle();
 }
 
 void OfficeSlot::prepareSuccessor(const std::function<void(Bridge&)>& warmUp) {
@@ -92,23 +105,21 @@ void OfficeSlot::prepareSuccessor(const std::function<void(Bridge&)>& warmUp) {
     }
 }
 
-std::shared_ptr<SupervisedOffice> OfficeSlot::takeSuccessor() {
+std::shared_ptr<SupervisedOffice> OfficeSlot::takeSuccessor(bool display) {
+    if (!m_successor || m_successor->display() != display)
+        return {};
     auto successor = std::move(m_successor);
     m_successor.reset();
-    if (!successor)
-        return {};
-    if (m_warmUp.valid() &&
-        m_warmUp.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        try {
-            // Waits behind the warm-up, supervised as every call is.
-            successor->run(QStringLiteral("LibreOffice kann nicht vorbereitet werden"),
-                           [](Bridge&) {});
-        } catch (const ServerError&) {
-        }
-    }
     m_warmUp = {};
+    try {
+        // Waits behind the warm-up, supervised as every call is, and makes sure the office
+        // answers: it may have died, or been ended for a window of its own, meanwhile.
+        successor->run(QStringLiteral("LibreOffice kann nicht vorbereitet werden"),
+                       [](Bridge& bridge) { bridge.desktop()->getFrames(); });
+    } catch (const ServerError&) {
+    }
     if (successor->dead()) {
-        m_retired.push_back({successor, successor->retire(quitLimit)});
+        retire(std::move(successor));
         return {};
     }
     return successor;
@@ -116,36 +127,55 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::takeSuccessor() {
 
 void OfficeSlot::dropSuccessor() {
     if (m_successor) {
-        auto gone = m_successor->retire(quitLimit);
-        m_retired.push_back({std::move(m_successor), std::move(gone)});
+        // Nothing of the caller's is in it: no need for a gentle end.
+        m_successor->kill();
+        retire(std::move(m_successor));
         m_successor.reset();
     }
     m_warmUp = {};
 }
 
 void OfficeSlot::recycle() {
-    auto old = std::move(m_office);
-    const bool display = old->display();
+    const bool display = m_office->display();
+    ++m_recycled;
+    // The old office stays the current one while the successor is made ready.
+    auto next = takeSuccessor(display);
+    retire(std::move(m_office));
+    m_office = std::move(next);
     m_documents = 0;
     m_freshBytes = 0;
-    ++m_recycled;
-    auto gone = old->retire(quitLimit);
-    m_retired.push_back({std::move(old), std::move(gone)});
-    m_office = takeSuccessor();
-    if (m_office)
-        return;
+    if (!m_office)
+        startFresh(display);
+}
+
+void OfficeSlot::startFresh(bool display) {
     try {
         m_office = std::make_shared<SupervisedOffice>(m_options, display);
     } catch (const ServerError&) {
         // The next call tries again and fails as after an office that died.
+        m_office.reset();
     }
 }
 
+void OfficeSlot::retire(std::shared_ptr<SupervisedOffice> office) {
+    auto gone = office->retire(quitLimit);
+    m_retired.push_back({std::move(office), std::move(gone), Clock::now()});
+}
+
 void OfficeSlot::reapRetired(bool wait) {
-    std::erase_if(m_retired, [wait](Retired& r) {
-        if (wait && r.gone.wait_for(quitLimit) != std::future_status::ready)
+    const auto deadline = Clock::now() + quitLimit;
+    std::erase_if(m_retired, [&](Retired& r) {
+        if (wait && r.gone.wait_until(deadline) != std::future_status::ready) {
             r.office->kill();
-        return wait || r.gone.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            // Killed, its call thread is done at once.
+            r.gone.wait_for(std::chrono::seconds(2));
+            return true;
+        }
+        if (!wait && !ready(r.gone) && Clock::now() - r.since > quitLimit) {
+            r.office->kill();
+            return false; // reaped the next time round
+        }
+        return ready(r.gone);
     });
 }
 

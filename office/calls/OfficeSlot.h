@@ -38,10 +38,11 @@ public:
     // The office calls go to now, dead or alive; empty when none started.
     const std::shared_ptr<SupervisedOffice>& current() const { return m_office; }
 
-    // One of the caller's documents in office was closed; idle: none is open in it any more.
-    // Recycles the office when it is due and idle. warmUp readies a successor (loads and closes
-    // a document like the one just done); it runs on the successor's call thread.
-    void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool idle,
+    // One of the caller's documents in office was closed; idle: none is open in it any more;
+    // display: the kind of office the caller wants now. Recycles the office when it is due and
+    // idle. warmUp readies a successor (loads and closes a document like the one just done);
+    // it runs on the successor's call thread.
+    void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display, bool idle,
                       const std::function<void(Bridge&)>& warmUp = {});
     // How many offices were recycled so far.
     int recycled() const { return m_recycled; }
@@ -55,17 +56,21 @@ public:
 private:
     // Starts the successor of the current office and has it warm up.
     void prepareSuccessor(const std::function<void(Bridge&)>& warmUp);
-    // The successor when it is ready for calls (waited for, supervised, when its warm-up still
-    // runs); empty when it failed.
-    std::shared_ptr<SupervisedOffice> takeSuccessor();
+    // The successor, when there is one of that kind and it answers (waited for, supervised,
+    // while its warm-up still runs); empty otherwise.
+    std::shared_ptr<SupervisedOffice> takeSuccessor(bool display);
     void dropSuccessor();
     void recycle();
-    // Forgets the offices that have ended in the background; with wait, waits for them first.
+    void startFresh(bool display);
+    void retire(std::shared_ptr<SupervisedOffice> office);
+    // Forgets the offices that have ended in the background, and kills those that take too
+    // long; with wait, waits for all of them first.
     void reapRetired(bool wait);
 
     struct Retired {
         std::shared_ptr<SupervisedOffice> office;
         std::future<void> gone;
+        std::chrono::steady_clock::time_point since;
     };
 
     Options m_options;

@@ -23,9 +23,13 @@ constexpr std::chrono::milliseconds defaultCallCeiling = std::chrono::minutes(10
 // in a straight line; and even where it levels off, its work slows as it ages.
 struct Recycling {
     // Replaced once its memory has grown to this many times what it held after its first
-    // document; 0 never.
-    double growth = 1.5;
-    // Replaced after this many documents whatever its memory; 0 never.
+    // document; 0 never. Each replacement costs the run about 0.3 s (the fresh office learns
+    // anew what the old one had cached), and an office slows by about 3 µs a document for
+    // every document it has done: over documents that are all different (0.3 MB each), the two
+    // balance at about 400 documents, which is where an office of 140 MB has grown by 1.8.
+    double growth = 1.8;
+    // Replaced after this many documents whatever its memory; 0 never. Where the memory levels
+    // off (the same documents again and again) the office still slows as it ages.
     int documents = 1000;
 };
 

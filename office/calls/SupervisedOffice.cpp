@@ -99,8 +99,11 @@ SupervisedOffice::SupervisedOffice(const Options& options, bool display)
 
 SupervisedOffice::~SupervisedOffice() {
     if (m_retired) {
-        // The call thread ends the office and then itself.
-        m_runner->detach();
+        // Still ending: the call thread finishes that and then itself. Otherwise it is joined,
+        // so that what the office left behind goes before the caller does.
+        if (!*m_gone)
+            m_runner->detach();
+        m_runner.reset();
         return;
     }
     kill();
@@ -275,7 +278,7 @@ void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
 std::future<void> SupervisedOffice::retire(std::chrono::milliseconds limit) {
     m_retired = true;
     m_dead = true;
-    return m_runner->post([link = m_link, process = m_process, limit] {
+    return m_runner->post([link = m_link, process = m_process, limit, gone = m_gone]() mutable {
         if (link->connection) {
             try {
                 link->connection->desktop()->terminate();
@@ -287,6 +290,10 @@ std::future<void> SupervisedOffice::retire(std::chrono::milliseconds limit) {
         link->connection.reset();
         process->waitForExit(limit);
         process->kill();
+        // The last references go here, on this thread, before the office counts as gone.
+        link.reset();
+        process.reset();
+        *gone = true;
     });
 }
 

@@ -95,6 +95,8 @@ private:
     std::unique_ptr<CallThread> m_runner;
     std::atomic<bool> m_dead = false;
     bool m_retired = false;
+    // Set by the call thread once the retired office is gone.
+    std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
 };
 
 // A duration as the failure texts give it: "15 s", "1,5 s", "10 min".

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +57,8 @@ bool readStat(const char* pid, Stat& stat) {
     int field = 3;
     while (*p == ' ')
         ++p;
+    if (!*p)
+        return false;
     ++p; // the state letter
     for (field = 4; field <= 24 && *p; ++field) {
         fields[field] = std::strtoull(p, &end, 10);
@@ -122,11 +125,15 @@ std::optional<unsigned long long> groupResidentBytes(pid_t leader) {
     // The group is the leader and what it started, so following its children spares a walk
     // through every process of the system.
     std::vector<pid_t> pending{leader};
+    std::set<pid_t> visited;
     unsigned long long sum = 0;
     bool any = false;
     while (!pending.empty()) {
         const pid_t pid = pending.back();
         pending.pop_back();
+        // A process id reused while we walk cannot lead round in circles.
+        if (!visited.insert(pid).second)
+            continue;
         char name[16];
         std::snprintf(name, sizeof name, "%d", int(pid));
         Stat stat;

@@ -237,8 +237,13 @@ void Document::close() {
         state->frame.clear();
         closeComponent(component);
     });
-    if (session)
+    if (!session)
+        return;
+    try {
         session->closed(m_office, m_state->path);
+    } catch (...) {
+        // The document is closed; whatever the office's recycling met, the next call learns.
+    }
 }
 
 } // namespace office

@@ -98,7 +98,7 @@ void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office, cons
     // The document just done readies an office that takes over: it loads what the run's
     // documents need, with every guard of a document the run opens.
     const LoadRequest request{fileUrl(path), true, {}, {}};
-    m_slot.documentDone(office, m_open.empty(), [request](Bridge& bridge) {
+    m_slot.documentDone(office, wantDisplay(), m_open.empty(), [request](Bridge& bridge) {
         LoadedDocument document;
         loadDocument(bridge, request, document);
         closeComponent(document.component);

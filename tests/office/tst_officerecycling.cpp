@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+#include <csignal>
+
 using automation::Variant;
 using namespace officetest;
 
@@ -67,6 +69,7 @@ private slots:
     void initTestCase();
     void recyclesBetweenDocuments_data();
     void recyclesBetweenDocuments();
+    void deadSuccessorIsNotUsed();
     void previewRecyclesBetweenDocuments();
     void freshOfficeThatCannotStart();
 
@@ -138,6 +141,38 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
     // The recycled offices ended as well, none left behind.
     QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
     QCOMPARE(sessionFolders(), QStringList());
+}
+
+void OfficeRecyclingTest::deadSuccessorIsNotUsed() {
+    // Two documents before the sixth, the successor starts beside the office; it dies before
+    // it would take over, and a fresh office takes its place.
+    for (const QString& s : m_sources)
+        QFile::remove(pdfBeside(s));
+    Variant word = createWord(recycling(0.0, 6));
+    pid_t current = -1;
+    for (int i = 0; i < m_sources.size(); ++i) {
+        word::open(word::documents(word), m_sources[i]);
+        const QList<pid_t> opened = officesHolding(m_sources[i]);
+        QCOMPARE(opened.size(), 1);
+        const Variant document = word::activeDocument(word);
+        QString out = pdfBeside(m_sources[i]);
+        word::saveAs(document, out, word::wdFormatPDF);
+        word::close(document, false);
+        if (i == 3) {
+            current = opened.first();
+            QList<pid_t> offices = officeChildren();
+            QCOMPARE(offices.size(), 2);
+            offices.removeAll(current);
+            QCOMPARE(::kill(offices.first(), SIGKILL), 0);
+        }
+        if (i == 6)
+            QVERIFY(opened.first() != current);
+    }
+    word::quit(word, false);
+    word = {};
+    for (int i = 0; i < m_sources.size(); ++i)
+        QVERIFY2(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
 }
 
 void OfficeRecyclingTest::previewRecyclesBetweenDocuments() {
