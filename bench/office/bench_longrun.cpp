@@ -40,6 +40,7 @@ struct Figures {
     double peakAllPssMb = 0;
     int offices = 0;
     std::vector<double> alongMb; // after every tenth of the run
+    std::vector<double> tenths;  // the time each tenth took
 };
 
 // The proportional set size: resident memory with the pages shared between processes (the
@@ -89,8 +90,10 @@ Figures run(const QStringList& sources, bool recycle) {
     std::set<pid_t> seen;
     QElapsedTimer all;
     QElapsedTimer part;
+    QElapsedTimer tenth;
     all.start();
     part.start();
+    tenth.start();
     for (int i = 0; i < n; ++i) {
         word::open(word::documents(word), sources[i]);
         const Variant document = word::activeDocument(word);
@@ -101,8 +104,11 @@ Figures run(const QStringList& sources, bool recycle) {
         f.peakMb = std::max(f.peakMb, m.largestMb);
         f.peakAllMb = std::max(f.peakAllMb, m.allMb);
         f.peakAllPssMb = std::max(f.peakAllPssMb, m.allPssMb);
-        if ((i + 1) % std::max(1, n / 10) == 0)
+        if ((i + 1) % std::max(1, n / 10) == 0) {
             f.alongMb.push_back(m.largestMb);
+            f.tenths.push_back(double(tenth.nsecsElapsed()) / 1e9);
+            tenth.restart();
+        }
         if (i + 1 == fifth) {
             f.firstFifth = double(part.nsecsElapsed()) / 1e9;
         }
@@ -128,6 +134,9 @@ void print(const char* what, int n, const Figures& f) {
     std::printf("%-34s office MB after each tenth:", "");
     for (const double mb : f.alongMb)
         std::printf(" %.0f", mb);
+    std::printf("\n%-34s seconds of each tenth:", "");
+    for (const double s : f.tenths)
+        std::printf(" %.1f", s);
     std::printf("\n");
     std::fflush(stdout);
 }
