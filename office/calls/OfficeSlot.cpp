@@ -137,7 +137,6 @@ void OfficeSlot::dropSuccessor() {
 
 void OfficeSlot::recycle() {
     const bool display = m_office->display();
-    ++m_recycled;
     // The old office stays the current one while the successor is made ready.
     auto next = takeSuccessor(display);
     retire(std::move(m_office));

@@ -44,8 +44,6 @@ public:
     // it runs on the successor's call thread.
     void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display, bool idle,
                       const std::function<void(Bridge&)>& warmUp = {});
-    // How many offices were recycled so far.
-    int recycled() const { return m_recycled; }
 
     // Ends the office for good: closeOpen runs on it first (the caller's documents, so that the
     // office asks nothing about them), then it is terminated; offices still ending in the
@@ -81,7 +79,6 @@ private:
     // Of the current office: documents done in it, and what it held after the first.
     int m_documents = 0;
     unsigned long long m_freshBytes = 0;
-    int m_recycled = 0;
     std::vector<Retired> m_retired;
 };
 

@@ -37,6 +37,12 @@ void keepApplicationAlive() {
 // Set while a wait keeps the caller alive: a call made from within stays a plain wait.
 thread_local bool keepingAlive = false;
 
+// Lets go of the office's objects; on the call thread, where they were made.
+void disconnect(Link& link) {
+    link.windowWatch.clear();
+    link.connection.reset();
+}
+
 } // namespace
 
 QString durationText(std::chrono::milliseconds duration) {
@@ -107,10 +113,7 @@ SupervisedOffice::~SupervisedOffice() {
         return;
     }
     kill();
-    m_runner->post([link = m_link] {
-        link->windowWatch.clear();
-        link->connection.reset();
-    });
+    m_runner->post([link = m_link] { disconnect(*link); });
     m_runner.reset();
 }
 
@@ -265,10 +268,7 @@ void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
         // Whatever remains is killed below.
     }
     if (!m_dead) {
-        auto drop = m_runner->post([link = m_link] {
-            link->windowWatch.clear();
-            link->connection.reset();
-        });
+        auto drop = m_runner->post([link = m_link] { disconnect(*link); });
         drop.wait_for(limit);
         m_process->waitForExit(std::min(limit, std::chrono::milliseconds(3000)));
     }
@@ -286,8 +286,7 @@ std::future<void> SupervisedOffice::retire(std::chrono::milliseconds limit) {
                 // Whatever remains is killed below.
             }
         }
-        link->windowWatch.clear();
-        link->connection.reset();
+        disconnect(*link);
         process->waitForExit(limit);
         process->kill();
         // The last references go here, on this thread, before the office counts as gone.
