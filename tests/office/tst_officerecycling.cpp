@@ -38,20 +38,28 @@ QString pipeOf(pid_t pid) {
     return {};
 }
 
-// The offices of this process that have the document open; an office that is just starting or
-// ending may not answer and has none.
+// The offices of this process that have the document open. An office that is just starting
+// or ending, or busy accepting, may not answer at once: asked again for a few seconds.
 QList<pid_t> officesHolding(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     QList<pid_t> result;
-    for (const pid_t pid : officeChildren()) {
-        try {
-            const QStringList urls = documentsOpenIn(pipeOf(pid));
-            if (std::any_of(urls.begin(), urls.end(),
-                            [&](const QString& url) { return QUrl(url).fileName() == name; }))
-                result << pid;
-        } catch (const css::uno::Exception&) {
+    QString trouble;
+    for (int attempt = 0; attempt < 50 && result.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(100);
+        for (const pid_t pid : officeChildren()) {
+            try {
+                const QStringList urls = documentsOpenIn(pipeOf(pid));
+                if (std::any_of(urls.begin(), urls.end(),
+                                [&](const QString& url) { return QUrl(url).fileName() == name; }))
+                    result << pid;
+            } catch (const css::uno::Exception& e) {
+                trouble = office::toQ(e.Message);
+            }
         }
     }
+    if (result.isEmpty())
+        qWarning() << "no office holds" << name << trouble;
     return result;
 }
 
@@ -161,8 +169,9 @@ void OfficeRecyclingTest::deadSuccessorIsNotUsed() {
         word::close(document, false);
         if (i == 3) {
             current = opened.first();
+            // The successor has been forked; it is an office once it has started.
+            QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 2, 5000);
             QList<pid_t> offices = officeChildren();
-            QCOMPARE(offices.size(), 2);
             offices.removeAll(current);
             QCOMPARE(::kill(offices.first(), SIGKILL), 0);
         }
