@@ -1,5 +1,6 @@
 #include "forms/FormHaupt.h"
 
+#include "automation/Error.h"
 #include "automation/Registry.h"
 #include "forms/FormWordReportWait.h"
 #include "forms/Layout.h"
@@ -353,6 +354,23 @@ void TfrmHaupt::RunBatch(BatchMode Mode) {
 
     // The run works on the list as it stood at its start, whatever happens to it meanwhile.
     const QStringList list = paths();
+    // The server may load the next documents while the run works on one. Told again when the
+    // run ends, however it ends, so that nothing loaded for it outlives it. Only a help: a
+    // server that cannot do it runs as without.
+    bool ahead = false;
+    if (list.size() > 1) {
+        try {
+            ahead = word::lookahead(FWordSrv, list);
+        } catch (const automation::Error&) {
+        }
+    }
+    const auto endAhead = qScopeGuard([this, &ahead] {
+        try {
+            if (ahead)
+                word::lookahead(FWordSrv, {});
+        } catch (const automation::Error&) {
+        }
+    });
     QSet<QString> written;
     for (const QString& Path : list) {
         framework::Application::processMessages();

@@ -3,6 +3,7 @@
 #include "forms/FormWordReportWait.h"
 #include "framework/Application.h"
 #include "util/FileNames.h"
+#include "word/Word.h"
 
 #include <QLabel>
 #include <QTest>
@@ -213,6 +214,44 @@ private slots:
         t.click("btDruck");
         QCOMPARE(t.word.log, runCalls(Mode::Print, five.mid(0, 2)));
         QVERIFY(t.dialogs.errors.isEmpty());
+    }
+
+    // A server that offers it gets the run's list first and an empty one last, however the
+    // run ends; one that does not is never asked (every other test's log shows that).
+    void lookaheadToldAndEnded_data() {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("whole list") << "done";
+        QTest::newRow("failure at the second document") << "failure";
+        QTest::newRow("Abbrechen during the second") << "cancel";
+        QTest::newRow("one document: nothing to look ahead") << "single";
+    }
+    void lookaheadToldAndEnded() {
+        QFETCH(QString, end);
+        TestWindow t;
+        t.word.offersLookahead = true;
+        const QStringList list = end == "single" ? five.mid(0, 1) : five;
+        for (const QString& p : list)
+            t.window->AddFile(p);
+        t.word.onCall = [&](const ScriptedWord::Call& c) {
+            if (end == "cancel" && c.object == "doc2" && c.member == "PrintOut")
+                QTest::mouseClick(visibleProgressWindow(*t.window)->BtnCancel, Qt::LeftButton);
+        };
+        if (end == "failure")
+            t.word.failAt = 7; // the second document's Open: behind the list and five calls
+        t.click("btDruck");
+        QCOMPARE(t.dialogs.errors.size(), end == "failure" ? 1 : 0);
+        if (end == "single") {
+            QCOMPARE(t.word.count(word::member::Lookahead), 0);
+            return;
+        }
+        QCOMPARE(t.word.calls.first().member, word::member::Lookahead);
+        QStringList told;
+        for (const auto& a : t.word.calls.first().args)
+            told << a.toString();
+        QCOMPARE(told, list);
+        QCOMPARE(t.word.calls.last().member, word::member::Lookahead);
+        QVERIFY(t.word.calls.last().args.isEmpty());
+        QCOMPARE(t.word.count(word::member::Lookahead), 2);
     }
 
     void progressCloseBoxOnlyHides() {

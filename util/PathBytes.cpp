@@ -263,7 +263,14 @@ PathStatus pathStatus(const QString& path) {
     struct stat st;
     if (bytes.isEmpty() || ::stat(bytes.constData(), &st) != 0)
         return {};
-    return {true, S_ISDIR(st.st_mode), ::access(bytes.constData(), R_OK) == 0, qint64(st.st_size)};
+    auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {true,
+            S_ISDIR(st.st_mode),
+            ::access(bytes.constData(), R_OK) == 0,
+            qint64(st.st_size),
+            ns(st.st_mtim),
+            ns(st.st_ctim),
+            quint64(st.st_ino)};
 }
 
 } // namespace util

@@ -49,6 +49,16 @@ struct PathStatus {
     bool isFolder = false;
     bool readable = false;
     qint64 size = 0;
+    // What tells one version of a file from another without reading it: a file replaced under
+    // the same name (even by one of the same size and an old modification time) has another
+    // inode or change time.
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    bool sameVersion(const PathStatus& other) const {
+        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
+               changedNs == other.changedNs && inode == other.inode;
+    }
 };
 
 // What the file system says about path, links followed.

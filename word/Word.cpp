@@ -1,5 +1,7 @@
 #include "word/Word.h"
 
+#include "automation/Dispatch.h"
+
 namespace word {
 
 using automation::InvokeKind;
@@ -46,6 +48,19 @@ void close(const Variant& document, bool saveChanges) {
 
 void quit(const Variant& application, bool saveChanges) {
     application.invoke(member::Quit, InvokeKind::Method, {Variant::fromBool(saveChanges)});
+}
+
+bool lookahead(const Variant& application, const QStringList& paths) {
+    const auto object = application.deref().type() == Variant::Type::Dispatch
+                            ? application.deref().toDispatch()
+                            : nullptr;
+    if (!object || object->memberId(member::Lookahead) < 0)
+        return false;
+    automation::Arguments args;
+    for (const QString& path : paths)
+        args.append(Variant::fromString(path));
+    application.invoke(member::Lookahead, InvokeKind::Method, args);
+    return true;
 }
 
 } // namespace word

@@ -3,6 +3,7 @@
 #include "automation/Variant.h"
 
 #include <QString>
+#include <QStringList>
 
 // The word processor's automation interface as the windows use it: every call by member name,
 // with positional arguments only.
@@ -24,6 +25,7 @@ inline const QString ClosePrintPreview = QStringLiteral("ClosePrintPreview");
 inline const QString SaveAs = QStringLiteral("SaveAs");
 inline const QString Close = QStringLiteral("Close");
 inline const QString Quit = QStringLiteral("Quit");
+inline const QString Lookahead = QStringLiteral("Lookahead");
 } // namespace member
 
 using automation::Variant;
@@ -40,5 +42,11 @@ void closePrintPreview(const Variant& document);
 void saveAs(const Variant& document, QString& path, qint32 format);
 void close(const Variant& document, bool saveChanges);
 void quit(const Variant& application, bool saveChanges);
+
+// Tells a server that offers it (not every word processor does) which documents the run that
+// begins will open, in its order, so that it may load the next ones while the run works on the
+// current one; an empty list says the run is over. False where the server does not offer it:
+// then nothing was called.
+bool lookahead(const Variant& application, const QStringList& paths);
 
 } // namespace word

@@ -42,6 +42,10 @@ struct Options : ProcessOptions {
     // answered, while clicks, keys and close requests wait for the caller's next message drain.
     std::function<void()> whileWaiting;
     Recycling recycling;
+    // How many offices a session may run at once: while a run works on one document in one
+    // office, the next ones load in the others. 0 chooses from the machine (officeCount); 1 is
+    // a single office, loading each document when it is opened.
+    int offices = 0;
 };
 
 } // namespace office

@@ -177,11 +177,8 @@ void SupervisedOffice::supervise(const Call& call, std::future<void>& future) {
 }
 
 void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) {
-    auto fail = [&](const QString& reason) {
-        return ServerError(call.failure + QStringLiteral(": ") + reason);
-    };
     if (m_dead)
-        throw fail(diedText);
+        throw ServerError(call.failure + QStringLiteral(": ") + diedText);
     auto future = m_runner->post([link = m_link, task = std::move(task)] {
         if (!link->connection)
             throw ServerError(link->startError);
@@ -189,6 +186,20 @@ void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) 
     });
     ++m_link->callsRunning;
     const auto done = qScopeGuard([this] { --m_link->callsRunning; });
+    finish(call, future);
+}
+
+void SupervisedOffice::await(const Call& call, std::future<void>& prepared) {
+    if (m_dead && prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        throw ServerError(call.failure + QStringLiteral(": ") + diedText);
+    // The prepared task counts itself as a running call for the window guard.
+    finish(call, prepared);
+}
+
+void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
+    auto fail = [&](const QString& reason) {
+        return ServerError(call.failure + QStringLiteral(": ") + reason);
+    };
     supervise(call, future);
 
     // The bridge may report a dead office a moment before the process can be reaped.

@@ -63,6 +63,9 @@ public:
     // readies an office nobody waits for yet. A window of its own ends the office as during a
     // call. The future carries the task's exception.
     std::future<void> prepare(std::function<void(Bridge&)> task);
+    // Waits for a prepared task as run waits for its own: supervised from now on, with the same
+    // failures, as though the task had been asked for now.
+    void await(const Call& call, std::future<void>& prepared);
 
     bool dead() const { return m_dead; }
     bool display() const { return m_display; }
@@ -85,6 +88,8 @@ public:
 private:
     // Waits for the posted call while keeping the caller alive; throws on stall or ceiling.
     void supervise(const Call& call, std::future<void>& future);
+    // Supervises a posted call to its end and turns what it met into the call's failure.
+    void finish(const Call& call, std::future<void>& future);
 
     bool m_display;
     std::chrono::milliseconds m_stallWindow;

@@ -45,7 +45,7 @@ private:
 
 class Application : public automation::Dispatch {
 public:
-    enum Member { Visible = 1, DocumentsMember, ActiveDocument, Quit };
+    enum Member { Visible = 1, DocumentsMember, ActiveDocument, Quit, Lookahead };
 
     explicit Application(const Options& options)
         : m_session(std::make_shared<WriterSession>(options))
@@ -55,7 +55,8 @@ public:
         return memberIdIn(name, {{"Visible", Visible},
                                  {"Documents", DocumentsMember},
                                  {"ActiveDocument", ActiveDocument},
-                                 {"Quit", Quit}});
+                                 {"Quit", Quit},
+                                 {"Lookahead", Lookahead}});
     }
 
     Variant invokeMember(int id, unsigned kind, Arguments& args) override {
@@ -76,6 +77,17 @@ public:
         case Quit:
             m_session->quit();
             return {};
+        case Lookahead: {
+            // Not the word processor's own: the run's list, so that its next documents load
+            // while it works on the current one.
+            if (!(kind & InvokeKind::Method))
+                throwUnknownName();
+            QStringList paths;
+            for (int i = 0; i < args.size(); ++i)
+                paths.append(stringArgument(args, i));
+            m_session->lookahead(paths);
+            return {};
+        }
         default:
             throwUnknownName();
         }

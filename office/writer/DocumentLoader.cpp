@@ -3,11 +3,37 @@
 #include "automation/Error.h"
 #include "office/writer/AbortHandler.h"
 #include "office/writer/Components.h"
+#include "office/writer/Failure.h"
+#include "util/FileNames.h"
+#include "util/PathBytes.h"
 
 namespace office {
 
 using automation::ServerError;
 template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+QString openFailure(const QString& path) {
+    return QStringLiteral("Das Dokument %1 kann nicht geöffnet werden").arg(quoted(path));
+}
+
+} // namespace
+
+LoadRequest openRequest(const QString& path, bool hidden) {
+    // The office would title a name that is not UTF-8 with its URL's escapes ("M%FCller").
+    const QString title =
+        util::hasForeignBytes(path) ? util::readablePath(util::fileNamePart(path)) : QString();
+    return LoadRequest{fileUrl(path), hidden, title, openFailure(path)};
+}
+
+Call openCall(const QString& path) {
+    // Where the office asks about the file with a window of its own, it found it damaged.
+    return Call{openFailure(path),
+                QStringLiteral("Die Datei ist beschädigt oder unvollständig (LibreOffice "
+                               "wollte fragen, ob es sie trotzdem laden soll)"),
+                {}};
+}
 
 void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& document) {
     auto fail = [&](const QString& reason) {

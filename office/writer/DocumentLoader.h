@@ -1,7 +1,8 @@
 #pragma once
 
+#include "office/calls/SupervisedOffice.h"
 #include "office/process/Bridge.h"
-#include "office/writer/WriterSession.h"
+#include "office/writer/LoadedDocument.h"
 
 #include <QString>
 
@@ -17,6 +18,11 @@ struct LoadRequest {
     // The text in front of every failure.
     QString failure;
 };
+
+// The request and the supervised call that open the document at path (absolute) for a run;
+// hidden: without a frame the user can see.
+LoadRequest openRequest(const QString& path, bool hidden);
+Call openCall(const QString& path);
 
 // Loads a Word document into document, sealed: read-only, no macro, no link updated, every
 // question answered with abort. Throws automation::ServerError "<failure>: <plain reason>"

@@ -1,12 +1,15 @@
 #include "office/writer/WriterSession.h"
 
 #include "automation/Error.h"
+#include "office/calls/OfficeCount.h"
 #include "office/writer/Components.h"
 #include "office/writer/Document.h"
 #include "office/writer/DocumentLoader.h"
 #include "office/writer/Failure.h"
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
+
+#include <algorithm>
 
 namespace office {
 
@@ -20,11 +23,17 @@ bool haveDisplay() {
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+bool ready(const std::future<void>& future) {
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 } // namespace
 
 WriterSession::WriterSession(const Options& options)
-    : m_display(haveDisplay())
-    , m_slot(options, false) {}
+    : m_options(options)
+    , m_display(haveDisplay()) {
+    m_slots.push_back(std::make_unique<OfficeSlot>(options, false));
+}
 
 bool WriterSession::wantDisplay() const {
     // An office on the screen may put up questions and warnings of its own, which no
@@ -37,57 +46,126 @@ WriterSession::~WriterSession() {
     quit();
 }
 
-std::shared_ptr<SupervisedOffice> WriterSession::office(const QString& failure) {
-    if (const auto& current = m_slot.current(); !current || current->dead()) {
-        // Whatever was open went with the office.
-        m_open.clear();
-        m_active.reset();
-        m_activeState.reset();
+void WriterSession::pruneDead() {
+    // Whatever was open in an office went with it.
+    std::erase_if(m_open, [this](const OpenDocument& d) {
+        if (!d.office->dead())
+            return false;
+        if (d.state == m_activeState) {
+            m_active.reset();
+            m_activeState.reset();
+        }
+        return true;
+    });
+}
+
+bool WriterSession::idle(const OfficeSlot* slot) const {
+    return std::none_of(m_open.begin(), m_open.end(),
+                        [slot](const OpenDocument& d) { return d.slot == slot; }) &&
+           !m_lookahead.holds(slot);
+}
+
+std::vector<OfficeSlot*> WriterSession::freeSlots() const {
+    std::vector<OfficeSlot*> free;
+    for (const auto& slot : m_slots) {
+        if (!slot->ended() && idle(slot.get()))
+            free.push_back(slot.get());
     }
-    return m_slot.office(failure, wantDisplay(), m_open.empty());
+    return free;
+}
+
+void WriterSession::fillLookahead() {
+    m_lookahead.fill(freeSlots(), wantDisplay());
+}
+
+std::shared_ptr<SupervisedOffice> WriterSession::office(const QString& failure) {
+    pruneDead();
+    OfficeSlot* first = m_slots.front().get();
+    return first->office(failure, wantDisplay(), idle(first));
 }
 
 void WriterSession::quit() {
     m_active.reset();
     m_activeState.reset();
+    m_lookahead.stop();
     auto open = std::move(m_open);
     m_open.clear();
-    // Closing them first keeps the office from asking about any of them on terminate.
-    m_slot.quit([open](Bridge&) {
-        for (const auto& document : open) {
-            try {
-                closeComponent(document->component);
-            } catch (const css::uno::Exception&) {
-            }
-            document->component.clear();
-            document->frame.clear();
+    for (const auto& slot : m_slots) {
+        std::vector<std::shared_ptr<LoadedDocument>> documents;
+        for (const OpenDocument& d : open) {
+            if (d.slot == slot.get())
+                documents.push_back(d.state);
         }
-    });
+        // Closing them first keeps the office from asking about any of them on terminate.
+        slot->quit([documents](Bridge&) {
+            for (const auto& document : documents) {
+                try {
+                    closeComponent(document->component);
+                } catch (const css::uno::Exception&) {
+                }
+                document->component.clear();
+                document->frame.clear();
+            }
+        });
+    }
 }
 
 void WriterSession::setVisible(bool visible) {
+    // What was loaded ahead was loaded for the other kind of office.
+    if (visible != m_visible)
+        m_lookahead.stop();
     m_visible = visible;
-    if (!m_display || m_slot.ended())
+    if (!m_display || m_slots.front()->ended())
         return;
+    pruneDead();
     if (m_open.empty()) {
         // Starts the office of the new kind now, so the first document need not wait for it.
         office(QStringLiteral("LibreOffice kann nicht angezeigt werden"));
         return;
     }
-    const auto& current = m_slot.current();
-    if (!current || current->dead() || !current->display())
+    for (const auto& slot : m_slots) {
+        std::vector<std::shared_ptr<LoadedDocument>> documents;
+        std::shared_ptr<SupervisedOffice> office;
+        for (const OpenDocument& d : m_open) {
+            if (d.slot == slot.get() && d.office->display()) {
+                documents.push_back(d.state);
+                office = d.office;
+            }
+        }
+        if (!office)
+            continue;
+        office->run(QStringLiteral("LibreOffice kann nicht angezeigt werden"),
+                    [documents, visible](Bridge&) {
+                        for (const auto& document : documents) {
+                            if (document->component.is())
+                                showFrame(document->component, visible);
+                        }
+                    });
+    }
+}
+
+void WriterSession::lookahead(const QStringList& paths) {
+    m_lookahead.stop();
+    if (paths.size() < 2 || m_slots.front()->ended())
         return;
-    current->run(QStringLiteral("LibreOffice kann nicht angezeigt werden"),
-                 [open = m_open, visible](Bridge&) {
-                     for (const auto& document : open) {
-                         if (document->component.is())
-                             showFrame(document->component, visible);
-                     }
-                 });
+    const int count = officeCount(m_options.offices);
+    if (count < 2)
+        return;
+    QStringList absolute;
+    for (const QString& path : paths)
+        absolute.append(util::absolutePath(path));
+    try {
+        while (int(m_slots.size()) < count)
+            m_slots.push_back(std::make_unique<OfficeSlot>(m_options, wantDisplay()));
+    } catch (const ServerError&) {
+        // No further office: the run goes on with those there are.
+    }
+    m_lookahead.start(absolute);
+    fillLookahead();
 }
 
 void WriterSession::forget(const std::shared_ptr<LoadedDocument>& document) {
-    std::erase(m_open, document);
+    std::erase_if(m_open, [&](const OpenDocument& d) { return d.state == document; });
     if (m_activeState == document) {
         m_active.reset();
         m_activeState.reset();
@@ -95,20 +173,74 @@ void WriterSession::forget(const std::shared_ptr<LoadedDocument>& document) {
 }
 
 void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office, const QString& path) {
-    // The document just done readies an office that takes over: it loads what the run's
-    // documents need, with every guard of a document the run opens.
-    const LoadRequest request{fileUrl(path), true, {}, {}};
-    m_slot.documentDone(office, wantDisplay(), m_open.empty(), [request](Bridge& bridge) {
-        LoadedDocument document;
-        loadDocument(bridge, request, document);
-        closeComponent(document.component);
-    });
+    const auto slot = std::find_if(m_slots.begin(), m_slots.end(),
+                                   [&](const auto& s) { return s->current() == office; });
+    if (slot != m_slots.end()) {
+        // The document just done readies an office that takes over: it loads what the run's
+        // documents need, with every guard of a document the run opens.
+        const LoadRequest request = openRequest(path, true);
+        (*slot)->documentDone(office, wantDisplay(), idle(slot->get()), [request](Bridge& bridge) {
+            LoadedDocument document;
+            loadDocument(bridge, request, document);
+            closeComponent(document.component);
+        });
+    }
+    fillLookahead();
+}
+
+DispatchPtr WriterSession::adopt(const std::shared_ptr<LoadedDocument>& state, OfficeSlot* slot,
+                                 const std::shared_ptr<SupervisedOffice>& office) {
+    m_open.push_back({state, slot, office});
+    m_active = std::make_shared<Document>(weak_from_this(), office, state);
+    m_activeState = state;
+    return m_active;
+}
+
+bool WriterSession::handOver(AheadDocument& document) {
+    const QString& path = document.state->path;
+    const Call call = openCall(path);
+    auto unchanged = [&] { return util::pathStatus(path).sameVersion(document.version); };
+    if (ready(document.loaded)) {
+        try {
+            document.loaded.get();
+        } catch (...) {
+            // Loaded again below, as the run's own load, which says what is wrong.
+            drop(document);
+            return false;
+        }
+    } else {
+        // Still loading: waited for as the run's own load, with its failures.
+        try {
+            document.office->await(call, document.loaded);
+        } catch (const ServerError&) {
+            const bool changed = !unchanged();
+            drop(document);
+            if (changed)
+                return false;
+            throw;
+        }
+    }
+    if (!unchanged() || document.office->dead()) {
+        drop(document);
+        return false;
+    }
+    if (m_visible && document.office->display()) {
+        try {
+            document.office->run(
+                call, [state = document.state](Bridge&) { showFrame(state->component, true); });
+        } catch (const ServerError&) {
+            drop(document);
+            throw;
+        }
+    }
+    adopt(document.state, document.slot, document.office);
+    return true;
 }
 
 DispatchPtr WriterSession::open(const QString& given) {
     const QString path = util::absolutePath(given);
-    const QString failure =
-        QStringLiteral("Das Dokument %1 kann nicht geöffnet werden").arg(quoted(path));
+    const Call call = openCall(path);
+    const QString& failure = call.failure;
     const util::PathStatus info = util::pathStatus(path);
     if (!info.exists) {
         const QString folder = util::containingFolder(path);
@@ -125,23 +257,21 @@ DispatchPtr WriterSession::open(const QString& given) {
     if (info.size == 0)
         throw ServerError(failure + QStringLiteral(": Die Datei ist leer"));
 
-    auto office = this->office(failure);
+    pruneDead();
+    if (auto ahead = m_lookahead.take(path); ahead && handOver(*ahead)) {
+        fillLookahead();
+        return m_active;
+    }
+    const auto free = freeSlots();
+    OfficeSlot* slot = free.empty() ? m_slots.front().get() : free.front();
+    auto office = slot->office(failure, wantDisplay(), idle(slot));
     auto state = std::make_shared<LoadedDocument>();
     state->path = path;
-    // Where the office asks about the file with a window of its own, it found it damaged.
-    const Call call{failure,
-                    QStringLiteral("Die Datei ist beschädigt oder unvollständig (LibreOffice "
-                                   "wollte fragen, ob es sie trotzdem laden soll)"),
-                    {}};
-    // The office would title a name that is not UTF-8 with its URL's escapes ("M%FCller").
-    const QString title =
-        util::hasForeignBytes(path) ? util::readablePath(util::fileNamePart(path)) : QString();
-    const LoadRequest request{fileUrl(path), !m_visible || !office->display(), title, failure};
+    const LoadRequest request = openRequest(path, !m_visible || !office->display());
     office->run(call, [state, request](Bridge& c) { loadDocument(c, request, *state); });
-    m_open.push_back(state);
-    m_active = std::make_shared<Document>(weak_from_this(), office, state);
-    m_activeState = state;
-    return m_active;
+    auto document = adopt(state, slot, office);
+    fillLookahead();
+    return document;
 }
 
 DispatchPtr WriterSession::activeDocument() {

@@ -2,50 +2,70 @@
 
 #include "automation/Dispatch.h"
 #include "office/calls/OfficeSlot.h"
+#include "office/writer/LoadedDocument.h"
+#include "office/writer/Lookahead.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 namespace office {
 
-// A document opened in an office; dead once its office is.
-struct LoadedDocument {
-    QString path;
-    // Touched on the office's call thread only.
-    css::uno::Reference<css::lang::XComponent> component;
-    css::uno::Reference<css::frame::XFrame> frame; // what it is shown in, found at loading
-};
-
-// The word processor's session: the office it works in and the documents open in it.
+// The word processor's session: the offices it works in and the documents open in them. One
+// office serves every call; while a run goes through its list, the run's next documents load in
+// further offices (Options::offices), each then used by the run where its document lives.
 class WriterSession : public std::enable_shared_from_this<WriterSession> {
 public:
     explicit WriterSession(const Options& options);
     ~WriterSession();
 
-    // The office for the next call, started afresh when the last one died; throws
+    // The first office, for calls that need one, started afresh when the last one died; throws
     // "<failure>: <reason>".
     std::shared_ptr<SupervisedOffice> office(const QString& failure);
 
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
 
+    // The run that begins will open paths, in this order; an empty list ends the lookahead.
+    // Offered only where more than one office may run.
+    void lookahead(const QStringList& paths);
+
     automation::DispatchPtr open(const QString& path);
     automation::DispatchPtr activeDocument();
     // The document was closed in its office (or is to be forgotten whatever became of it).
     void forget(const std::shared_ptr<LoadedDocument>& document);
     // The document at path, of office, was closed without a failure: the office may be
-    // recycled now.
+    // recycled now, and the run's next documents loaded.
     void closed(const std::shared_ptr<SupervisedOffice>& office, const QString& path);
 
     void quit();
 
 private:
-    bool wantDisplay() const;
+    struct OpenDocument {
+        std::shared_ptr<LoadedDocument> state;
+        OfficeSlot* slot;
+        std::shared_ptr<SupervisedOffice> office;
+    };
 
+    bool wantDisplay() const;
+    // Forgets the documents of offices that died.
+    void pruneDead();
+    bool idle(const OfficeSlot* slot) const;
+    std::vector<OfficeSlot*> freeSlots() const;
+    void fillLookahead();
+    // The document the run loaded ahead, made the open one; false when it cannot be used (the
+    // file changed since, or loading it ahead failed): then it is loaded now as always.
+    bool handOver(AheadDocument& document);
+    automation::DispatchPtr adopt(const std::shared_ptr<LoadedDocument>& state, OfficeSlot* slot,
+                                  const std::shared_ptr<SupervisedOffice>& office);
+
+    Options m_options;
     bool m_display;
     bool m_visible = false;
-    OfficeSlot m_slot;
-    std::vector<std::shared_ptr<LoadedDocument>> m_open;
+    std::vector<std::unique_ptr<OfficeSlot>> m_slots;
+    Lookahead m_lookahead;
+    std::vector<OpenDocument> m_open;
     // Held here: the caller asks for the document only after dropping what Open returned.
     automation::DispatchPtr m_active;
     std::shared_ptr<LoadedDocument> m_activeState;

@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -497,6 +498,76 @@ QString pdfText(const QString& path) {
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pipeOf(pid_t pid) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& arg : cmdline.readAll().split('\0')) {
+        if (arg.startsWith("--accept=pipe,name="))
+            return QString::fromUtf8(arg.mid(19).split(';').first());
+    }
+    return {};
+}
+
+// The offices of this process that have the document open. An office that is just starting
+// or ending, or busy accepting, may not answer at once: asked again for a few seconds.
+QList<pid_t> officesHolding(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    QList<pid_t> result;
+    QString trouble;
+    for (int attempt = 0; attempt < 50 && result.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(100);
+        for (const pid_t pid : officeChildren()) {
+            try {
+                const QStringList urls = documentsOpenIn(pipeOf(pid));
+                if (std::any_of(urls.begin(), urls.end(),
+                                [&](const QString& url) { return QUrl(url).fileName() == name; }))
+                    result << pid;
+            } catch (const css::uno::Exception& e) {
+                trouble = office::toQ(e.Message);
+            }
+        }
+    }
+    if (result.isEmpty())
+        qWarning() << "no office holds" << name << trouble;
+    return result;
+}
+
+QList<PrintJob> printJobs(int after) {
+    // Job names are private to their owner: asked as the user this process runs as.
+    QTemporaryDir dir;
+    const QString test = dir.filePath(QStringLiteral("jobs.test"));
+    writeFile(test, QByteArrayLiteral("{\nOPERATION Get-Jobs\nGROUP operation-attributes-tag\n"
+                                      "ATTR charset attributes-charset utf-8\n"
+                                      "ATTR naturalLanguage attributes-natural-language en\n"
+                                      "ATTR uri printer-uri $uri\n"
+                                      "ATTR name requesting-user-name $user\n"
+                                      "ATTR keyword which-jobs all\n"
+                                      "ATTR keyword requested-attributes job-id,job-name\n}\n"));
+    QProcess ipptool;
+    ipptool.start(QStringLiteral("ipptool"),
+                  {QStringLiteral("-tv"),
+                   QStringLiteral("ipp://localhost/printers/") + defaultPrinter(), test});
+    ipptool.waitForFinished(30000);
+    QList<PrintJob> jobs;
+    QString name;
+    static const QRegularExpression nameLine(QStringLiteral("job-name \\([^)]*\\) = (.*)$"));
+    static const QRegularExpression idLine(QStringLiteral("job-id \\(integer\\) = (\\d+)"));
+    for (const QString& line : QString::fromUtf8(ipptool.readAllStandardOutput()).split('\n')) {
+        if (const auto m = nameLine.match(line); m.hasMatch())
+            name = m.captured(1);
+        if (const auto m = idLine.match(line); m.hasMatch()) {
+            if (const int id = m.captured(1).toInt(); id > after)
+                jobs.append({id, name});
+            name.clear();
+        }
+    }
+    std::sort(jobs.begin(), jobs.end(),
+              [](const PrintJob& a, const PrintJob& b) { return a.id < b.id; });
+    return jobs;
 }
 
 QList<pid_t> officeChildren() {

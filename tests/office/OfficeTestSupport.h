@@ -101,6 +101,19 @@ QStringList tempFiles(const QString& folder);
 // The text of a PDF, as pdftotext reads it; empty when it is no readable PDF.
 QString pdfText(const QString& path);
 
+// The UNO pipe an office of this process listens on, from its command line.
+QString pipeOf(pid_t pid);
+// The offices of this process that have the document open, asked for a few seconds until one
+// answers that it has.
+QList<pid_t> officesHolding(const QString& path);
+
+// The jobs of the default print queue (done or not) after the job id after, in their order.
+struct PrintJob {
+    int id;
+    QString name;
+};
+QList<PrintJob> printJobs(int after = 0);
+
 // The soffice.bin processes this test process started.
 QList<pid_t> officeChildren();
 bool processAlive(pid_t pid);

@@ -27,42 +27,6 @@ using namespace officetest;
 namespace {
 
 // The UNO pipe an office of ours listens on, from its command line.
-QString pipeOf(pid_t pid) {
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!cmdline.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& arg : cmdline.readAll().split('\0')) {
-        if (arg.startsWith("--accept=pipe,name="))
-            return QString::fromUtf8(arg.mid(19).split(';').first());
-    }
-    return {};
-}
-
-// The offices of this process that have the document open. An office that is just starting
-// or ending, or busy accepting, may not answer at once: asked again for a few seconds.
-QList<pid_t> officesHolding(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    QList<pid_t> result;
-    QString trouble;
-    for (int attempt = 0; attempt < 50 && result.isEmpty(); ++attempt) {
-        if (attempt > 0)
-            QTest::qWait(100);
-        for (const pid_t pid : officeChildren()) {
-            try {
-                const QStringList urls = documentsOpenIn(pipeOf(pid));
-                if (std::any_of(urls.begin(), urls.end(),
-                                [&](const QString& url) { return QUrl(url).fileName() == name; }))
-                    result << pid;
-            } catch (const css::uno::Exception& e) {
-                trouble = office::toQ(e.Message);
-            }
-        }
-    }
-    if (result.isEmpty())
-        qWarning() << "no office holds" << name << trouble;
-    return result;
-}
-
 office::Options recycling(double growth, int documents) {
     office::Options options;
     options.recycling.growth = growth;

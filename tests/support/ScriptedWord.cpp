@@ -14,6 +14,9 @@ public:
         , m_members(std::move(members)) {}
 
     int memberId(const QString& name) override {
+        if (name.compare(word::member::Lookahead, Qt::CaseInsensitive) == 0 &&
+            !m_word.offersLookahead)
+            return -1;
         for (int i = 0; i < m_members.size(); ++i)
             if (m_members[i].compare(name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -59,10 +62,10 @@ void ScriptedWord::registerIn(automation::Registry& registry) {
         ++created;
         if (failCreation)
             throw automation::ServerError(QStringLiteral("Server nicht gefunden"));
-        m_app =
-            std::make_shared<Object>(*this, QStringLiteral("app"),
-                                     QStringList{word::member::Visible, word::member::Documents,
-                                                 word::member::ActiveDocument, word::member::Quit});
+        m_app = std::make_shared<Object>(*this, QStringLiteral("app"),
+                                         QStringList{word::member::Visible, word::member::Documents,
+                                                     word::member::ActiveDocument,
+                                                     word::member::Quit, word::member::Lookahead});
         return m_app;
     });
 }

@@ -33,6 +33,9 @@ public:
     int failAt = -1;
     QString failText = QStringLiteral("Das Dokument kann nicht geöffnet werden.\r\n");
     bool failCreation = false;
+    // The application offers the run's list ahead ("Lookahead"), as the program's own server
+    // does; a word processor without it is the default.
+    bool offersLookahead = false;
 
     // Runs on each call after it has been logged, before it fails or returns.
     std::function<void(const Call&)> onCall;

@@ -1,0 +1,102 @@
+#include "office/writer/Lookahead.h"
+
+#include "automation/Error.h"
+#include "office/writer/Components.h"
+#include "office/writer/DocumentLoader.h"
+
+#include <algorithm>
+
+namespace office {
+
+namespace {
+
+bool ready(const std::future<void>& future) {
+    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
+
+void drop(AheadDocument& document) {
+    if (!document.office)
+        return;
+    // A load can take minutes (or hang); the office holds nothing else of the caller's.
+    if (!ready(document.loaded))
+        document.office->kill();
+    // Behind the load on the office's own thread, where its objects go too; whatever the close
+    // meets, the next call there learns of it under supervision.
+    document.office->release([state = std::move(document.state)] {
+        const auto component = std::move(state->component);
+        state->component.clear();
+        state->frame.clear();
+        if (component.is()) {
+            try {
+                closeComponent(component);
+            } catch (const css::uno::Exception&) {
+            }
+        }
+    });
+    document.office.reset();
+}
+
+void Lookahead::start(const QStringList& paths) {
+    stop();
+    m_paths = paths;
+    m_next = 0;
+}
+
+void Lookahead::stop() {
+    for (AheadDocument& document : m_ahead)
+        drop(document);
+    m_ahead.clear();
+    m_paths.clear();
+    m_next = 0;
+}
+
+std::optional<AheadDocument> Lookahead::take(const QString& path) {
+    if (m_next >= m_paths.size() || m_paths[m_next] != path)
+        return std::nullopt;
+    const int index = m_next++;
+    if (m_ahead.empty() || m_ahead.front().index != index)
+        return std::nullopt;
+    AheadDocument document = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    return document;
+}
+
+bool Lookahead::holds(const OfficeSlot* slot) const {
+    return std::any_of(m_ahead.begin(), m_ahead.end(),
+                       [slot](const AheadDocument& d) { return d.slot == slot; });
+}
+
+void Lookahead::fill(const std::vector<OfficeSlot*>& free, bool display) {
+    for (OfficeSlot* slot : free) {
+        const int index = m_next + int(m_ahead.size());
+        if (index >= m_paths.size())
+            return;
+        const QString& path = m_paths[index];
+        const util::PathStatus version = util::pathStatus(path);
+        // What cannot be loaded the run reports when it gets there, and ends there.
+        if (!version.exists || version.isFolder || !version.readable || version.size == 0)
+            return;
+        AheadDocument document;
+        document.index = index;
+        document.slot = slot;
+        document.version = version;
+        document.state = std::make_shared<LoadedDocument>();
+        document.state->path = path;
+        try {
+            document.office = slot->office(openCall(path).failure, display, true);
+        } catch (const automation::ServerError&) {
+            // No office there now: the run loads the document when it opens it.
+            return;
+        }
+        const LoadRequest request = openRequest(path, true);
+        document.loaded =
+            document.office->prepare([state = document.state, request](Bridge& bridge) {
+                loadDocument(bridge, request, *state);
+            });
+        m_ahead.push_back(std::move(document));
+    }
+}
+
+} // namespace office
