@@ -1,28 +1,35 @@
-// PDF export of 40 documents through the server (warm session, the call sequence of a run)
-// against one `soffice --convert-to pdf` of the same files; also the server's own share of each
-// document beyond the office's load and export, and the time until the office is connected.
+// PDF export of 40 documents through the server (warm session, the call sequence of a run) and
+// from the main window (with one office, and with the next documents loading in further
+// offices), against one `soffice --convert-to pdf` of the same files; also the server's own
+// share of each document beyond the office's load and export, and the time until the office is
+// connected.
 
 #include "OfficeTestSupport.h"
 #include "TestWindow.h"
 
 #include "framework/Application.h"
 
+#include "office/calls/OfficeCount.h"
 #include "office/calls/SupervisedOffice.h"
 #include "office/process/Bridge.h"
 #include "office/process/OfficeProcess.h"
+#include "office/process/ProcessGroup.h"
 #include "office/writer/Application.h"
 #include "word/Word.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using automation::Variant;
@@ -48,6 +55,7 @@ public:
                        nullptr)
         , m_outDir(outDir) {}
     ~DirectUno() { m_connection.desktop()->terminate(); }
+    pid_t pid() const { return m_process.pid(); }
 
     double run(const QStringList& sources) {
         once(sources.first(), m_outDir + QStringLiteral("/warm.pdf"));
@@ -86,6 +94,19 @@ double ownCpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 realtimeNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 modifiedNs(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 double median(std::vector<double> values) {
@@ -140,18 +161,42 @@ int main(int argc, char** argv) {
         office.shutdown(std::chrono::seconds(10));
     }
 
-    // Rounds of the same three runs in turn, so that what else the machine does meets all of
-    // them alike; the medians are compared.
-    TestWindow window([](automation::Registry& r) { office::registerServer(r); });
-    window.window->AddFile(sources.first());
-    window.click("btPDF");
-    window.window->btLoeschen->click();
-    for (const QString& source : sources)
-        window.window->AddFile(source);
+    // Rounds of the same runs in turn, so that what else the machine does meets all of them
+    // alike; the medians are compared. The main window runs once with a single office and once
+    // with as many as the machine gets, each timed from the click to the last PDF written.
+    auto makeWindow = [](int offices) {
+        return std::make_unique<TestWindow>([offices](automation::Registry& r) {
+            office::Options options;
+            options.offices = offices;
+            office::registerServer(r, options);
+        });
+    };
+    const QList<pid_t> before = officetest::officeChildren();
+    auto single = makeWindow(1);
+    auto chosen = makeWindow(0);
+    for (auto* w : {single.get(), chosen.get()}) {
+        w->window->AddFile(sources.first());
+        w->click("btPDF");
+        w->window->btLoeschen->click();
+        for (const QString& source : sources)
+            w->window->AddFile(source);
+    }
+    auto windowRun = [&](TestWindow& w) {
+        for (const QString& source : sources)
+            QFile::remove(officetest::pdfBeside(source));
+        const qint64 click = realtimeNs();
+        w.click("btPDF");
+        if (!w.dialogs.errors.isEmpty())
+            qFatal("the window run failed: %s", qPrintable(w.dialogs.errors.first().text));
+        qint64 last = 0;
+        for (const QString& source : sources)
+            last = std::max(last, modifiedNs(officetest::pdfBeside(source)));
+        return double(last - click) / 1e9;
+    };
     const QString unoDir = dir.filePath(QStringLiteral("uno"));
     QDir().mkpath(unoDir);
     DirectUno direct(unoDir);
-    std::vector<double> servers, windows, unos, serverCpu, unoCpu;
+    std::vector<double> servers, singles, chosens, unos, serverCpu, unoCpu;
     for (int round = 0; round < rounds; ++round) {
         const double cpu = ownCpuSeconds();
         t.restart();
@@ -164,17 +209,29 @@ int main(int argc, char** argv) {
         }
         servers.push_back(seconds(t));
         serverCpu.push_back(ownCpuSeconds() - cpu);
-        t.restart();
-        window.click("btPDF");
-        windows.push_back(seconds(t));
-        if (!window.dialogs.errors.isEmpty())
-            qFatal("the window run failed: %s", qPrintable(window.dialogs.errors.first().text));
+        singles.push_back(windowRun(*single));
+        chosens.push_back(windowRun(*chosen));
         const double before = ownCpuSeconds();
         unos.push_back(direct.run(sources));
         unoCpu.push_back(ownCpuSeconds() - before);
     }
+    // What the chosen offices hold at the end of a run.
+    unsigned long long officeBytes = 0;
+    int officesRunning = 0;
+    for (const pid_t pid : officetest::officeChildren()) {
+        if (before.contains(pid) || pid == direct.pid())
+            continue;
+        if (const auto bytes = office::groupResidentBytes(pid)) {
+            officeBytes += *bytes;
+            ++officesRunning;
+        }
+    }
+    // The single-office window's one office is among them.
+    single.reset();
+    const int chosenCount = office::officeCount(0);
     const double server = median(servers);
-    const double windowRun = median(windows);
+    const double singleRun = median(singles);
+    const double chosenRun = median(chosens);
     const double uno = median(unos);
     word::quit(word, false);
     word = {};
@@ -195,9 +252,13 @@ int main(int argc, char** argv) {
         soffice.waitForFinished(600000);
     };
     convert({sources.first()});
-    t.restart();
-    convert(sources);
-    const double convertTime = seconds(t);
+    std::vector<double> converts;
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        convert(sources);
+        converts.push_back(seconds(t));
+    }
+    const double convertTime = median(converts);
     const int converted = QDir(convertDir).entryList({QStringLiteral("*.pdf")}).size();
 
     std::printf("documents:                          %d (medians of %d rounds)\n", documentCount,
@@ -207,8 +268,15 @@ int main(int argc, char** argv) {
     std::printf("create to first PDF written:        %.1f ms\n", firstDocument * 1000);
     std::printf("server, warm session:               %.3f s (%.1f ms per document)\n", server,
                 server * 1000 / documentCount);
-    std::printf("main window PDF run, warm session:  %.3f s (%.1f ms per document)\n", windowRun,
-                windowRun * 1000 / documentCount);
+    std::printf("main window PDF run, one office:    %.3f s (%.1f ms per document), click to "
+                "last PDF\n",
+                singleRun, singleRun * 1000 / documentCount);
+    std::printf("main window PDF run, %d offices:     %.3f s (%.1f ms per document), click to "
+                "last PDF\n",
+                chosenCount, chosenRun, chosenRun * 1000 / documentCount);
+    std::printf("offices at the end of the runs:     %d, %.0f MB resident together (the "
+                "one-office window's included)\n",
+                officesRunning, double(officeBytes) / 1048576.0);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
     std::printf("own CPU per document, server / UNO: %.2f ms / %.2f ms (overhead %.2f ms)\n",
@@ -216,11 +284,10 @@ int main(int argc, char** argv) {
                 (median(serverCpu) - median(unoCpu)) * 1000 / documentCount);
     std::printf("server overhead per document:       %.2f ms (goal <= 2)\n",
                 (server - uno) * 1000 / documentCount);
-    std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs)\n", convertTime, converted);
+    std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs, median of 3)\n", convertTime,
+                converted);
     std::printf("ratio server / convert-to:          %.2f (goal <= 0.5)\n", server / convertTime);
-    std::printf("ratio window run / convert-to:      %.2f (goal <= 0.5)\n",
-                windowRun / convertTime);
-    std::printf("window run overhead per document:   %.2f ms (goal <= 2)\n",
-                (windowRun - uno) * 1000 / documentCount);
+    std::printf("ratio window run / convert-to:      %.2f one office, %.2f with %d (goal <= 0.5)\n",
+                singleRun / convertTime, chosenRun / convertTime, chosenCount);
     return 0;
 }
