@@ -2,7 +2,7 @@
 // from the main window (with one office, and with the next documents loading in further
 // offices), against one `soffice --convert-to pdf` of the same files; also the server's own
 // share of each document beyond the office's load and export, and the time until the office is
-// connected.
+// connected. bench_officepdf [offices]: the second window run with that many offices.
 
 #include "OfficeTestSupport.h"
 #include "TestWindow.h"
@@ -23,10 +23,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -119,6 +121,8 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The offices of the second window run: chosen from the machine unless given.
+    const int requested = argc > 1 ? std::max(0, std::atoi(argv[1])) : 0;
     framework::Application::installGermanTranslations(app);
     QTemporaryDir dir;
     QStringList sources;
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
     };
     const QList<pid_t> before = officetest::officeChildren();
     auto single = makeWindow(1);
-    auto chosen = makeWindow(0);
+    auto chosen = makeWindow(requested);
     for (auto* w : {single.get(), chosen.get()}) {
         w->window->AddFile(sources.first());
         w->click("btPDF");
@@ -216,6 +220,8 @@ int main(int argc, char** argv) {
         unoCpu.push_back(ownCpuSeconds() - before);
     }
     // What the chosen offices hold at the end of a run.
+    single.reset();
+    QTest::qWait(2000);
     unsigned long long officeBytes = 0;
     int officesRunning = 0;
     for (const pid_t pid : officetest::officeChildren()) {
@@ -226,9 +232,7 @@ int main(int argc, char** argv) {
             ++officesRunning;
         }
     }
-    // The single-office window's one office is among them.
-    single.reset();
-    const int chosenCount = office::officeCount(0);
+    const int chosenCount = office::officeCount(requested);
     const double server = median(servers);
     const double singleRun = median(singles);
     const double chosenRun = median(chosens);
@@ -274,8 +278,7 @@ int main(int argc, char** argv) {
     std::printf("main window PDF run, %d offices:     %.3f s (%.1f ms per document), click to "
                 "last PDF\n",
                 chosenCount, chosenRun, chosenRun * 1000 / documentCount);
-    std::printf("offices at the end of the runs:     %d, %.0f MB resident together (the "
-                "one-office window's included)\n",
+    std::printf("offices of that run at its end:     %d, %.0f MB resident together\n",
                 officesRunning, double(officeBytes) / 1048576.0);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);

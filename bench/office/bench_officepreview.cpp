@@ -1,4 +1,5 @@
-// The preview run from the main window over three long documents: how long the user waits from
+// The preview run from the main window over three long documents (bench_officepreview
+// [paragraphs=6000]): how long the user waits from
 // answering "Ja" until the next document's preview is there, with one office and with the next
 // document loading in a second office while the user looks at the current one. Needs an X
 // display (KOLVENT_TEST_DISPLAY or DISPLAY).
@@ -16,11 +17,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int pages = 600;
+// Paragraphs of each document unless the first argument says otherwise.
+constexpr int defaultParagraphs = 6000;
 // How long the user looks at each preview before answering.
 constexpr int readingMs = 4000;
 
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    const int paragraphs = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultParagraphs;
     framework::Application::installGermanTranslations(app);
     // The office shows its windows there; the bench's own stay offscreen.
     qputenv("DISPLAY", display);
@@ -45,7 +49,13 @@ int main(int argc, char** argv) {
         officetest::DocumentMaker maker;
         for (int i = 1; i <= 3; ++i) {
             sources << dir.filePath(QStringLiteral("Handbuch %1.docx").arg(i));
-            maker.writeLong(sources.last(), pages, QStringLiteral("Ende %1").arg(i));
+            QString text;
+            for (int p = 0; p < paragraphs; ++p)
+                text += QStringLiteral("Handbuch %1, Absatz %2: Sehr geehrte Damen und Herren, "
+                                       "hiermit erhalten Sie die Unterlagen.\n")
+                            .arg(i)
+                            .arg(p);
+            maker.writeText(sources.last(), text);
         }
     }
     for (const int offices : {1, 2}) {
@@ -80,7 +90,9 @@ int main(int argc, char** argv) {
         for (const double w : waits)
             std::printf(" %.2f s", w);
         std::printf(" (goal <= 1 s)\n");
+        std::fflush(stdout);
     }
-    std::printf("(%d pages per document, %d s looked at each preview)\n", pages, readingMs / 1000);
+    std::printf("(%d paragraphs per document; %d s looked at each preview)\n", paragraphs,
+                readingMs / 1000);
     return 0;
 }
