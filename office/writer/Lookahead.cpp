@@ -10,8 +10,9 @@ namespace office {
 
 namespace {
 
-bool ready(const std::future<void>& future) {
-    return future.valid() && future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+// Whether the load has ended: an empty future was already waited for.
+bool loadEnded(const std::future<void>& future) {
+    return !future.valid() || future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 } // namespace
@@ -20,7 +21,7 @@ void drop(AheadDocument& document) {
     if (!document.office)
         return;
     // A load can take minutes (or hang); the office holds nothing else of the caller's.
-    if (!ready(document.loaded))
+    if (!loadEnded(document.loaded))
         document.office->kill();
     // Behind the load on the office's own thread, where its objects go too; whatever the close
     // meets, the next call there learns of it under supervision.

@@ -221,6 +221,9 @@ bool WriterSession::handOver(AheadDocument& document) {
         }
     }
     if (!unchanged() || document.office->dead()) {
+        // The stale copy goes with its office (nothing else of the caller's is in it): closed
+        // there, the office stumbles when the same file is loaded into it again at once.
+        document.office->kill();
         drop(document);
         return false;
     }

@@ -312,16 +312,26 @@ void OfficeLookaheadTest::damagedThirdDocument() {
 void OfficeLookaheadTest::fileReplacedAfterLoadedAhead() {
     QFETCH(int, offices);
     removePdfs();
-    const QString second = m_sources[1];
+    // A first document long enough that its export leaves time to look and replace; by then
+    // both offices are up.
+    QStringList list = m_sources.mid(0, 3);
+    list[0] = m_dir.filePath(QStringLiteral("Akte 1 lang.docx"));
+    if (!QFile::exists(list[0]))
+        m_maker->writeLong(list[0], 60, m_markers[0]);
+    QFile::remove(pdfBeside(list[0]));
+    const QString firstTemp = QStringLiteral(".") + QFileInfo(pdfBeside(list[0])).fileName();
+    const QString second = list[1];
     const QString fresh = QStringLiteral("KolventNeueFassung%1").arg(offices);
     const QString replacement = m_dir.filePath(QStringLiteral("neu.docx"));
     m_maker->writeText(replacement, fresh);
     bool replaced = false;
     bool wasAhead = false;
-    // While the run is on the first document, the second is replaced under its name, as a copy
+
+    // While the first document is exported, the second is replaced under its name, as a copy
     // from elsewhere or a program saving anew does it; its modification time stays.
     const auto t = officeWindow(offices, [&] {
-        if (replaced)
+        const QStringList temp = tempFiles(m_dir.path());
+        if (replaced || temp.isEmpty() || !temp.first().startsWith(firstTemp))
             return;
         replaced = true;
         if (offices > 1)
@@ -336,11 +346,11 @@ void OfficeLookaheadTest::fileReplacedAfterLoadedAhead() {
         QVERIFY(::rename(QFile::encodeName(second + QStringLiteral(".tmp")).constData(),
                          QFile::encodeName(second).constData()) == 0);
     });
-    for (const QString& s : m_sources.mid(0, 3))
+    for (const QString& s : list)
         t->window->AddFile(s);
     t->click("btPDF");
     QVERIFY(replaced);
-    QCOMPARE(t->dialogs.errors.size(), 0);
+    QVERIFY2(t->dialogs.errors.isEmpty(), qPrintable(t->dialogs.errors.value(0).text));
     if (offices > 1)
         QVERIFY2(wasAhead, "the second document was not loaded ahead");
     const QString text = pdfText(pdfBeside(second));
