@@ -21,8 +21,17 @@ void drop(AheadDocument& document) {
     if (!document.office)
         return;
     // A load can take minutes (or hang); the office holds nothing else of the caller's.
-    if (!loadEnded(document.loaded))
+    if (!loadEnded(document.loaded)) {
         document.office->kill();
+    } else if (document.loaded.valid()) {
+        try {
+            document.loaded.get();
+        } catch (...) {
+            // A load that failed may have met a dead office nobody has noticed yet: the slot
+            // starts afresh there.
+            document.office->kill();
+        }
+    }
     // Behind the load on the office's own thread, where its objects go too; whatever the close
     // meets, the next call there learns of it under supervision.
     document.office->release([state = std::move(document.state)] {

@@ -204,7 +204,9 @@ bool WriterSession::handOver(AheadDocument& document) {
         try {
             document.loaded.get();
         } catch (...) {
-            // Loaded again below, as the run's own load, which says what is wrong.
+            // Loaded again below, as the run's own load, which says what is wrong; in a fresh
+            // office, for this one may have died without anyone noticing.
+            document.office->kill();
             drop(document);
             return false;
         }
