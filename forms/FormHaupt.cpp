@@ -4,6 +4,7 @@
 #include "automation/Registry.h"
 #include "forms/FormWordReportWait.h"
 #include "forms/Layout.h"
+#include "forms/PdfNames.h"
 #include "forms/TypeAheadListBox.h"
 #include "framework/Application.h"
 #include "framework/ErrorReport.h"
@@ -315,25 +316,6 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
-
-namespace {
-
-// The run's own output names: a later document whose PDF this run already wrote gets its full
-// file name plus ".pdf", so the run never overwrites its own output.
-QString pdfPathFor(const QString& Path, const QSet<QString>& written) {
-    const QString folder = util::folderPart(Path);
-    QString Out = folder + util::FileBaseName(Path) + QStringLiteral(".pdf");
-    auto taken = [&](const QString& p) { return written.contains(util::absolutePath(p)); };
-    if (!taken(Out))
-        return Out;
-    const QString stem = folder + util::fileNamePart(Path);
-    Out = stem + QStringLiteral(".pdf");
-    for (int n = 2; taken(Out); ++n)
-        Out = stem + QStringLiteral(" (%1).pdf").arg(n);
-    return Out;
-}
-
-} // namespace
 
 void TfrmHaupt::RunBatch(BatchMode Mode) {
     ++m_runDepth;

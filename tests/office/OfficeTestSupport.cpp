@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
+#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -568,6 +569,12 @@ QList<PrintJob> printJobs(int after) {
     std::sort(jobs.begin(), jobs.end(),
               [](const PrintJob& a, const PrintJob& b) { return a.id < b.id; });
     return jobs;
+}
+
+QString windowNames(const QByteArray& output) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(output);
+    return utf8.hasError() ? QString::fromLatin1(output) : text;
 }
 
 QList<pid_t> officeChildren() {

@@ -114,6 +114,10 @@ struct PrintJob {
 };
 QList<PrintJob> printJobs(int after = 0);
 
+// xdotool's list of window names as text: the legacy name it reads is Latin-1 where the office
+// sets no UTF-8 one.
+QString windowNames(const QByteArray& output);
+
 // The soffice.bin processes this test process started.
 QList<pid_t> officeChildren();
 bool processAlive(pid_t pid);

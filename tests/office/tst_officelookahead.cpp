@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -85,12 +84,7 @@ QStringList visibleWindows() {
                    QStringLiteral("--name"), QStringLiteral("."), QStringLiteral("getwindowname"),
                    QStringLiteral("%@")});
     xdotool.waitForFinished(10000);
-    // The legacy window name it reads is Latin-1 where the office sets no UTF-8 one.
-    const QByteArray output = xdotool.readAllStandardOutput();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(output);
-    if (utf8.hasError())
-        text = QString::fromLatin1(output);
+    const QString text = windowNames(xdotool.readAllStandardOutput());
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,12 +38,7 @@ std::optional<QStringList> windowTitles() {
                    QStringLiteral("getwindowname"), QStringLiteral("%@")});
     if (!xdotool.waitForFinished(10000))
         return std::nullopt;
-    // The legacy window name it reads is Latin-1 where the office sets no UTF-8 one.
-    const QByteArray output = xdotool.readAllStandardOutput();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(output);
-    if (utf8.hasError())
-        text = QString::fromLatin1(output);
+    const QString text = windowNames(xdotool.readAllStandardOutput());
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
