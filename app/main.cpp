@@ -2,6 +2,7 @@
 #include "forms/FormHaupt.h"
 #include "framework/Application.h"
 #include "framework/Clock.h"
+#include "framework/DBusDesktop.h"
 #include "framework/ErrorReport.h"
 #include "framework/QtDialogs.h"
 #include "framework/QtFolderBrowser.h"
@@ -30,10 +31,11 @@ int main(int argc, char** argv) {
     framework::SteadyClock clock;
     framework::QtFolderBrowser browser;
     util::FolderPicker folders(browser);
+    framework::DBusDesktop desktop;
 
     int result = 0;
     {
-        TfrmHaupt frmHaupt({dialogs, errors, clock, objects, folders});
+        TfrmHaupt frmHaupt({dialogs, errors, clock, objects, folders, desktop});
         frmHaupt.show();
         result = app.run();
         frmHaupt.hide();

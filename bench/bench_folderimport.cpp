@@ -41,8 +41,8 @@ ChooserTimes throughChooser(const QString& folder, qsizetype& listed) {
     TimedBrowser real;
     TestWindow t(TestWindow::Word::None);
     util::FolderPicker picker(real);
-    t.window =
-        std::make_unique<TfrmHaupt>(HauptServices{t.dialogs, t.errors, t.clock, t.objects, picker});
+    t.window = std::make_unique<TfrmHaupt>(
+        HauptServices{t.dialogs, t.errors, t.clock, t.objects, picker, t.desktop});
     t.window->show();
     QElapsedTimer timer;
     real.timer = &timer;

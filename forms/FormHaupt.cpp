@@ -2,9 +2,7 @@
 
 #include "automation/Error.h"
 #include "automation/Registry.h"
-#include "forms/FormWordReportWait.h"
 #include "forms/Layout.h"
-#include "forms/PdfNames.h"
 #include "forms/TypeAheadListBox.h"
 #include "framework/Application.h"
 #include "framework/ErrorReport.h"
@@ -22,7 +20,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 
@@ -109,6 +106,9 @@ void TfrmHaupt::buildControls() {
     ListBoxDatei->setFont(controlFont);
     layout::blackText(ListBoxDatei);
     ListBoxDatei->setGeometry(layout::place({0, 24, 337, 321}));
+    // Named by the label above it, as a screen reader should read it.
+    Label1->setBuddy(ListBoxDatei);
+    ListBoxDatei->setAccessibleName(QStringLiteral("ausgewählte Dateien"));
 
     auto pushButton = [&](const char* name, const QString& text, QRect r) {
         QPushButton* b = layout::button(this, QString::fromLatin1(name), text, r, controlFont);
@@ -315,74 +315,4 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-}
-
-void TfrmHaupt::RunBatch(BatchMode Mode) {
-    ++m_runDepth;
-    auto wait = std::make_unique<TfrmWordWait>(this);
-    const auto release = qScopeGuard([this, &wait] {
-        wait->close();
-        wait.release()->deleteLater();
-        if (--m_runDepth == 0 && m_closePending) {
-            m_closePending = false;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }
-    });
-
-    if (Mode == BatchMode::Preview)
-        word::setVisible(FWordSrv, true);
-    else
-        wait->showCentred();
-
-    // The run works on the list as it stood at its start, whatever happens to it meanwhile.
-    const QStringList list = paths();
-    // The server may load the next documents while the run works on one. Told again when the
-    // run ends, however it ends, so that nothing loaded for it outlives it. Only a help: a
-    // server that cannot do it runs as without.
-    bool ahead = false;
-    if (list.size() > 1) {
-        try {
-            ahead = word::lookahead(FWordSrv, list);
-        } catch (const automation::Error&) {
-        }
-    }
-    const auto endAhead = qScopeGuard([this, &ahead] {
-        try {
-            if (ahead)
-                word::lookahead(FWordSrv, {});
-        } catch (const automation::Error&) {
-        }
-    });
-    QSet<QString> written;
-    for (const QString& Path : list) {
-        framework::Application::processMessages();
-        if (wait->Stop)
-            break;
-        word::open(word::documents(FWordSrv), Path);
-        const automation::Variant Doc = word::activeDocument(FWordSrv);
-        switch (Mode) {
-        case BatchMode::Preview: {
-            word::printPreview(Doc);
-            const auto answer = m_services.dialogs.confirm(this, QStringLiteral("Bestätigen"),
-                                                           QStringLiteral("Weitermachen?"));
-            word::closePrintPreview(Doc);
-            word::close(Doc, false);
-            if (answer == framework::Answer::No)
-                return;
-            break;
-        }
-        case BatchMode::Pdf: {
-            const QString target = pdfPathFor(Path, written);
-            QString Out = target;
-            word::saveAs(Doc, Out, word::wdFormatPDF);
-            written.insert(util::absolutePath(target));
-            word::close(Doc, false);
-            break;
-        }
-        case BatchMode::Print:
-            word::printOut(Doc, false);
-            word::close(Doc, false);
-            break;
-        }
-    }
 }

@@ -16,6 +16,7 @@ class Registry;
 }
 namespace framework {
 class Clock;
+class Desktop;
 class Dialogs;
 class ErrorReport;
 } // namespace framework
@@ -30,6 +31,7 @@ struct HauptServices {
     framework::Clock& clock;
     const automation::Registry& objects;
     util::FolderPicker& folders;
+    framework::Desktop& desktop;
 };
 
 // The main window: the document list, its commands and the runs over it.

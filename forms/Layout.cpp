@@ -1,5 +1,7 @@
 #include "forms/Layout.h"
 
+#include "framework/Accessibility.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -22,6 +24,7 @@ void setFormBasics(QWidget* form, QSize clientSize) {
     form->setPalette(pal);
     form->setAutoFillBackground(true);
     form->setFont(sansSerif(11));
+    framework::announceAsWindow(form);
 }
 
 QRect place(QRect r) {

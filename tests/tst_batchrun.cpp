@@ -1,6 +1,7 @@
 #include "TestWindow.h"
 
 #include "forms/FormWordReportWait.h"
+#include "forms/RunNotice.h"
 #include "framework/Application.h"
 #include "util/FileNames.h"
 #include "word/Word.h"
@@ -195,7 +196,7 @@ private slots:
             t.word.failCreation = true;
             t.word.registerIn(t.objects);
             t.window = std::make_unique<TfrmHaupt>(
-                HauptServices{t.dialogs, t.errors, t.clock, t.objects, t.folders});
+                HauptServices{t.dialogs, t.errors, t.clock, t.objects, t.folders, t.desktop});
             QCOMPARE(t.dialogs.errors.last().text,
                      QStringLiteral("Word konnte nicht gestartet werden!"));
             t.window.reset();
@@ -252,6 +253,56 @@ private slots:
         QCOMPARE(t.word.calls.last().member, word::member::Lookahead);
         QVERIFY(t.word.calls.last().args.isEmpty());
         QCOMPARE(t.word.count(word::member::Lookahead), 2);
+    }
+
+    // Beside the run's own window: documents done on the taskbar entry, cleared however the run
+    // ends, and one notification for a long run that ends while no window of the program is
+    // active.
+    void desktopProgressAndNotice_data() {
+        QTest::addColumn<Mode>("mode");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all = {"progress 0",   "progress 0.2", "progress 0.4", "progress 0.6",
+                                 "progress 0.8", "progress 1",   "clear"};
+        QTest::newRow("PDF run, away") << Mode::Pdf << "done"
+                                       << all + QStringList{"notify Durchgang beendet | 5 "
+                                                            "Dokumente als PDF gespeichert."};
+        QTest::newRow("print run, away")
+            << Mode::Print << "done"
+            << all + QStringList{"notify Durchgang beendet | 5 Dokumente gedruckt."};
+        QTest::newRow("Abbrechen during the second")
+            << Mode::Print << "cancel"
+            << QStringList{"progress 0", "progress 0.2", "progress 0.4", "clear",
+                           "notify Durchgang abgebrochen | 2 von 5 Dokumenten gedruckt."};
+        QTest::newRow("failure at the second")
+            << Mode::Pdf << "failure"
+            << QStringList{"progress 0", "progress 0.2", "clear",
+                           "notify failed Durchgang mit Fehler beendet | 1 von 5 Dokumenten als "
+                           "PDF gespeichert. Bei „2.doc“ ist ein Fehler aufgetreten."};
+        QTest::newRow("quick run: no notification") << Mode::Pdf << "quick" << all;
+        QTest::newRow("window active: no notification") << Mode::Pdf << "active" << all;
+        QTest::newRow("preview: nothing") << Mode::Preview << "done" << QStringList();
+        QTest::newRow("empty list: nothing") << Mode::Print << "empty" << QStringList();
+    }
+    void desktopProgressAndNotice() {
+        QFETCH(Mode, mode);
+        QFETCH(QString, end);
+        QFETCH(QStringList, expected);
+        TestWindow t;
+        t.desktop.active = end == "active";
+        if (end != "empty")
+            for (const QString& p : five)
+                t.window->AddFile(p);
+        t.word.onCall = [&](const ScriptedWord::Call& c) {
+            if (end != "quick" && c.object == "doc1" && c.member == "Close")
+                t.clock.advance(RunNotice::NotifyAfterMs);
+            if (end == "cancel" && c.object == "doc2" && c.member == "PrintOut")
+                QTest::mouseClick(visibleProgressWindow(*t.window)->BtnCancel, Qt::LeftButton);
+        };
+        if (end == "failure")
+            t.word.failAt = 6; // the second document's Open
+        t.click(commandFor(mode));
+        QCOMPARE(t.desktop.calls, expected);
     }
 
     void progressCloseBoxOnlyHides() {
@@ -335,6 +386,9 @@ private slots:
                 members << c.member + " " + c.object;
         QCOMPARE(members,
                  (QStringList{"PrintOut doc1", "SaveAs doc2", "SaveAs doc3", "PrintOut doc4"}));
+        // Only the outer run is on the taskbar: the inner one would clear it half-way.
+        QCOMPARE(t.desktop.calls,
+                 (QStringList{"progress 0", "progress 0.5", "progress 1", "clear"}));
         QCOMPARE(liveProgressWindows(*t.window), 0);
     }
 

@@ -173,7 +173,7 @@ void OfficeAliveTest::cancelClickWaitsForTheDrain() {
 }
 
 void OfficeAliveTest::cleanupTestCase() {
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
 }
 
 int main(int argc, char** argv) {

@@ -206,7 +206,7 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
 }
 
 void OfficeDamagedTest::cleanupTestCase() {
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

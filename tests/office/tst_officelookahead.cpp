@@ -404,7 +404,7 @@ void OfficeLookaheadTest::previewShowsTheNextDocument() {
 
 void OfficeLookaheadTest::cleanupTestCase() {
     m_maker.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

@@ -191,7 +191,7 @@ void OfficePreviewTest::foreignNameTitle() {
 }
 
 void OfficePreviewTest::cleanupTestCase() {
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

@@ -109,7 +109,7 @@ void OfficePrintTest::noPrinterFailsTheCall() {
 }
 
 void OfficePrintTest::cleanupTestCase() {
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

@@ -112,7 +112,7 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
     else
         QCOMPARE(offices.size(), 1);
     // The recycled offices ended as well, none left behind.
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
     QCOMPARE(sessionFolders(), QStringList());
 }
 
@@ -146,7 +146,7 @@ void OfficeRecyclingTest::deadSuccessorIsNotUsed() {
     word = {};
     for (int i = 0; i < m_sources.size(); ++i)
         QVERIFY2(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
 }
 
 void OfficeRecyclingTest::previewRecyclesBetweenDocuments() {
@@ -176,7 +176,7 @@ void OfficeRecyclingTest::previewRecyclesBetweenDocuments() {
     word = {};
     qunsetenv("DISPLAY");
     QCOMPARE(QSet<pid_t>(offices.begin(), offices.end()).size(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
 }
 
 void OfficeRecyclingTest::freshOfficeThatCannotStart() {
@@ -229,7 +229,7 @@ void OfficeRecyclingTest::freshOfficeThatCannotStart() {
     for (int i = 1; i < 5; ++i)
         QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
     t.window.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
 }
 
 QTEST_MAIN(OfficeRecyclingTest)

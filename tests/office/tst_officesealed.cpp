@@ -374,7 +374,7 @@ void OfficeSealedTest::cleanupTestCase() {
         if (info.lastModified() >= m_started)
             QFile::remove(info.filePath());
     }
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

@@ -256,7 +256,7 @@ void OfficeServerTest::quitEndsOffice() {
     word::quit(m_word, false);
     m_word = {};
     QVERIFY(waitForProcessGone(offices.first(), 10000));
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QCOMPARE(sessionFolders(), QStringList());
 }
 

@@ -75,7 +75,7 @@ void OfficeSupervisionTest::initTestCase() {
 
 void OfficeSupervisionTest::init() {
     // Every case starts without an office of ours.
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
 }
 
 void OfficeSupervisionTest::killedOfficeIsReplaced_data() {
@@ -338,7 +338,7 @@ void OfficeSupervisionTest::firstStartSetsUpProfileTemplate() {
 }
 
 void OfficeSupervisionTest::cleanupTestCase() {
-    QCOMPARE(officeChildren(), QList<pid_t>());
+    QCOMPARE(officeChildren().size(), 0);
     QVERIFY(folderState(path(QStringLiteral("Quellen"))) == m_sources);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
     QCOMPARE(sessionFolders(), QStringList());

@@ -117,7 +117,7 @@ void OfficeWindowTest::pdfRun() {
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
     t.window.reset();
     QVERIFY(t.dialogs.errors.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
 }
 
 void OfficeWindowTest::printRun() {
@@ -304,7 +304,7 @@ void OfficeWindowTest::foreignNamesPdfRun() {
 }
 
 void OfficeWindowTest::cleanupTestCase() {
-    QTRY_COMPARE_WITH_TIMEOUT(officeChildren(), QList<pid_t>(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 15000);
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 

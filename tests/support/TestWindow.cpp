@@ -28,12 +28,14 @@ ScriptedFolderBrowser::browse(QObject*, const QString& title,
 TestWindow::TestWindow(Word kind) {
     if (kind == Word::Scripted)
         word.registerIn(objects);
-    window = std::make_unique<TfrmHaupt>(HauptServices{dialogs, errors, clock, objects, folders});
+    window = std::make_unique<TfrmHaupt>(
+        HauptServices{dialogs, errors, clock, objects, folders, desktop});
 }
 
 TestWindow::TestWindow(const std::function<void(automation::Registry&)>& fill) {
     fill(objects);
-    window = std::make_unique<TfrmHaupt>(HauptServices{dialogs, errors, clock, objects, folders});
+    window = std::make_unique<TfrmHaupt>(
+        HauptServices{dialogs, errors, clock, objects, folders, desktop});
 }
 
 TestWindow::~TestWindow() = default;

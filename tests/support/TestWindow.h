@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "RecordingDesktop.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedWord.h"
 
@@ -44,5 +45,6 @@ struct TestWindow {
     ScriptedWord word;
     ScriptedFolderBrowser browser;
     util::FolderPicker folders{browser};
+    RecordingDesktop desktop;
     std::unique_ptr<TfrmHaupt> window;
 };
