@@ -48,7 +48,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libreoffice-writer, libstdc++6, libc6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, fonts-liberation2, libreoffice-l10n-de")
+# qt6-wayland: the native platform of a Wayland session (without it Qt falls back to XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, fonts-liberation2, libreoffice-l10n-de, qt6-wayland")
 # The package's binary is stripped; its debug information goes into kolvent-dbgsym (.ddeb).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepairDbgsym.cmake)

@@ -26,6 +26,8 @@ done
 # The office's German texts, so that the preview speaks the program's language.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -q libreoffice-l10n-de <<<"$recommends" || { echo "Recommends lacks libreoffice-l10n-de: $recommends"; exit 1; }
+# The native platform on a Wayland session.
+grep -q qt6-wayland <<<"$recommends" || { echo "Recommends lacks qt6-wayland: $recommends"; exit 1; }
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
@@ -36,6 +38,10 @@ for f in usr/bin/Kolvent usr/share/applications/kolvent.desktop \
     usr/share/doc/kolvent/copyright usr/share/doc/kolvent/changelog.gz; do
     [ -e "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
+# Free software under the GPL, version 3 or later, as the copyright file and the metadata say.
+grep -q '^License: GPL-3+$' "$root/usr/share/doc/kolvent/copyright" || { echo "copyright names no GPL-3+"; exit 1; }
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+    "$root/usr/share/metainfo/invalid.kolvent.kolvent.metainfo.xml" || { echo "metadata names no GPL-3.0-or-later"; exit 1; }
 desktop-file-validate "$root/usr/share/applications/kolvent.desktop"
 grep -q '^Exec=Kolvent$' "$root/usr/share/applications/kolvent.desktop"
 # The metadata together with the desktop entry it launches, as software centres read them.

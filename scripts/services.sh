@@ -46,3 +46,52 @@ start_print_queue() {
     cupsaccept Kolvent-PDF 2>/dev/null || true
     lpadmin -d Kolvent-PDF
 }
+
+# A headless Wayland session for the Wayland run of the window tests: sway on its headless
+# backend with a software renderer. Unlike weston's headless backend it always has an input
+# seat, as every real session has (without one, Qt 6.4's Wayland plugin crashes as soon as a
+# line edit paints its cursor). XWayland comes with it, for the office's windows. Sway will not
+# run as root, so for root it runs as an unprivileged user and lets root's clients in.
+# Exports KOLVENT_TEST_WAYLAND_DISPLAY (the socket's path), KOLVENT_TEST_WAYLAND_RUNTIME (a
+# runtime folder for the clients), KOLVENT_TEST_XWAYLAND_DISPLAY and KOLVENT_TEST_SWAYSOCK.
+start_wayland() {
+    if [ -n "${KOLVENT_TEST_WAYLAND_DISPLAY:-}" ] && [ -S "$KOLVENT_TEST_WAYLAND_DISPLAY" ]; then
+        return 0
+    fi
+    local need
+    for need in sway Xwayland xhost swaymsg; do
+        command -v "$need" >/dev/null || { echo "start_wayland: $need is not installed" >&2; return 1; }
+    done
+    local dir user=${KOLVENT_WAYLAND_USER:-nobody} run=(env)
+    dir=$(mktemp -d /tmp/kolvent-wayland.XXXXXX)
+    chmod 0711 "$dir"
+    install -d -m 0700 "$dir/run" "$dir/sway"
+    printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1280x1024' \
+        "exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo \"\$DISPLAY\" >$dir/sway/display'" \
+        >"$dir/sway/config"
+    if [ "$(id -u)" = 0 ]; then
+        chown -R "$user:" "$dir/sway"
+        run=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env)
+    fi
+    "${run[@]}" -i PATH=/usr/bin:/bin HOME="$dir/sway" XDG_RUNTIME_DIR="$dir/sway" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway -c "$dir/sway/config" >/tmp/kolvent-sway.log 2>&1 </dev/null &
+    local pid=$! socket="" xdisplay="" ipc=""
+    for _ in $(seq 150); do
+        socket=$(ls "$dir"/sway/wayland-[0-9] 2>/dev/null | head -n1)
+        ipc=$(ls "$dir"/sway/sway-ipc.*.sock 2>/dev/null | head -n1)
+        [ -s "$dir/sway/display" ] && xdisplay=$(tr -d '[:space:]' <"$dir/sway/display")
+        [ -S "$socket" ] && [ -S "$ipc" ] && [ -n "$xdisplay" ] && break
+        sleep 0.1
+    done
+    if [ ! -S "$socket" ] || [ ! -S "$ipc" ] || [ -z "$xdisplay" ] ||
+        ! DISPLAY=$xdisplay xhost >/dev/null 2>&1; then
+        echo "start_wayland: sway or its XWayland did not come up (see /tmp/kolvent-sway.log)" >&2
+        kill "$pid" 2>/dev/null || true
+        return 1
+    fi
+    # swaymsg as root reaches the socket of the unprivileged sway.
+    chmod 0711 "$dir/sway"
+    export KOLVENT_TEST_WAYLAND_DISPLAY=$socket KOLVENT_TEST_WAYLAND_RUNTIME=$dir/run \
+        KOLVENT_TEST_XWAYLAND_DISPLAY=$xdisplay KOLVENT_TEST_SWAYSOCK=$ipc
+}

@@ -67,14 +67,19 @@ SupervisedOffice::SupervisedOffice(const Options& options, bool display)
                            "fehlt oder ist nicht ausführbar")
                 .arg(programDir));
     }
+    // The session folder, the profile and the spawn take tens of milliseconds: they happen on
+    // the call thread, so that whoever creates the office (the main window, as it is built)
+    // does not wait for them. The first call waits, as it waits for the connection.
     auto process = std::make_shared<OfficeProcess>(
-        OfficeProcess::Settings{programDir, display, options.environment});
+        OfficeProcess::Settings{programDir, display, options.environment},
+        OfficeProcess::Start::Later);
     m_runner = std::make_unique<CallThread>();
     const auto deadline = Clock::now() + options.startLimit;
     std::weak_ptr<Link> weakLink = m_link;
     std::weak_ptr<OfficeProcess> weakProcess = process;
     m_runner->post([link = m_link, process, deadline, weakLink, weakProcess, display] {
         try {
+            process->start();
             link->connection = std::make_unique<Bridge>(*process, deadline, [weakLink] {
                 if (auto l = weakLink.lock())
                     l->bridgeGone = true;

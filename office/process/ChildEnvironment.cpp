@@ -43,6 +43,13 @@ std::vector<std::string> childEnvironment(const QHash<QString, QString>& overrid
         if (!isUtf8Locale(ctype))
             set("LC_CTYPE", "C.UTF-8");
     }
+    // On a Wayland session with XWayland the office's frames go through XWayland, as on an X
+    // session: one way of showing them, whichever toolkit the office's installation uses.
+    if (!env.value("WAYLAND_DISPLAY").isEmpty() && !env.value("DISPLAY").isEmpty()) {
+        env.remove("WAYLAND_DISPLAY");
+        set("GDK_BACKEND", "x11");
+        set("QT_QPA_PLATFORM", "xcb");
+    }
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         if (it.value().isEmpty())
             env.remove(it.key().toUtf8());

@@ -65,8 +65,42 @@ bool officeInstalled(const QString& programDir) {
     return ::access(bin.constData(), X_OK) == 0;
 }
 
-OfficeProcess::OfficeProcess(const Settings& settings)
-    : m_settings(settings) {
+OfficeProcess::OfficeProcess(const Settings& settings, Start when)
+    : m_settings(settings)
+    , m_pending(when == Start::Later) {
+    if (when == Start::Now)
+        prepareAndSpawn();
+}
+
+void OfficeProcess::start() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_pending)
+            return;
+        if (m_abandoned) {
+            m_pending = false;
+            throw ServerError(QStringLiteral("LibreOffice wurde beendet, bevor es starten konnte"));
+        }
+    }
+    try {
+        prepareAndSpawn();
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        m_pending = false;
+        throw;
+    }
+    bool abandoned = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending = false;
+        abandoned = m_abandoned;
+    }
+    // Ended while it was being started: it goes now.
+    if (abandoned)
+        kill();
+}
+
+void OfficeProcess::prepareAndSpawn() {
     removeStaleSessionFolders();
     QByteArray pattern = QFile::encodeName(
         QDir::tempPath() + QStringLiteral("/kolvent-office-%1-XXXXXX").arg(::getpid()));
@@ -98,7 +132,8 @@ OfficeProcess::OfficeProcess(const Settings& settings)
 
 OfficeProcess::~OfficeProcess() {
     kill();
-    QDir(m_folder).removeRecursively();
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
 }
 
 void OfficeProcess::spawn() {
@@ -180,6 +215,8 @@ pid_t OfficeProcess::pid() const {
 
 bool OfficeProcess::running() {
     std::lock_guard lock(m_mutex);
+    if (m_pending && !m_abandoned)
+        return true; // being started
     if (m_running) {
         int status = 0;
         const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
@@ -221,6 +258,7 @@ bool OfficeProcess::waitForExit(std::chrono::milliseconds limit) {
 
 void OfficeProcess::kill() {
     std::lock_guard lock(m_mutex);
+    m_abandoned = true;
     if (m_running) {
         ::kill(-m_pid, SIGKILL);
         int status = 0;
@@ -235,6 +273,7 @@ void OfficeProcess::kill() {
 
 void OfficeProcess::signalKill() {
     std::lock_guard lock(m_mutex);
+    m_abandoned = true;
     if (m_running)
         ::kill(-m_pid, SIGKILL);
 }

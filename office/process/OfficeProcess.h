@@ -25,8 +25,14 @@ public:
         QHash<QString, QString> environment;
     };
 
-    // Creates the session folder and starts the office; throws automation::ServerError.
-    explicit OfficeProcess(const Settings& settings);
+    enum class Start { Now, Later };
+    // Creates the session folder and starts the office, now or at start(); throws
+    // automation::ServerError. Until a later start is done the office counts as running, with
+    // no pid yet, and may already be killed.
+    explicit OfficeProcess(const Settings& settings, Start when = Start::Now);
+    // The start of an office made to start later, on any one thread; throws
+    // automation::ServerError.
+    void start();
     ~OfficeProcess();
 
     OfficeProcess(const OfficeProcess&) = delete;
@@ -57,6 +63,7 @@ public:
     QString logTail() const;
 
 private:
+    void prepareAndSpawn();
     void spawn();
 
     Settings m_settings;
@@ -66,6 +73,8 @@ private:
     mutable std::mutex m_mutex;
     pid_t m_pid = -1;
     bool m_running = false;
+    bool m_pending = false;   // to be started
+    bool m_abandoned = false; // killed: a start still to come does not happen or ends at once
     int m_status = 0;
 };
 
