@@ -4,6 +4,8 @@
 #include "framework/Desktop.h"
 #include "util/FileNames.h"
 
+#include <QLocale>
+
 RunNotice::RunNotice(framework::Desktop& desktop, const framework::Clock& clock, Kind kind,
                      int total)
     : m_desktop(desktop)
@@ -46,17 +48,18 @@ QString RunNotice::summary(Outcome outcome) {
 
 QString RunNotice::body(Kind kind, Outcome outcome, int done, int total,
                         const QString& failedName) {
+    const QLocale german(QLocale::German);
     const QString what =
         kind == Kind::Print ? QStringLiteral("gedruckt") : QStringLiteral("als PDF gespeichert");
+    const QString count = german.toString(done);
     QString text =
         outcome == Outcome::Completed
             ? QStringLiteral("%1 %2 %3.")
-                  .arg(done)
-                  .arg(done == 1 ? QStringLiteral("Dokument") : QStringLiteral("Dokumente"), what)
+                  .arg(count, done == 1 ? QStringLiteral("Dokument") : QStringLiteral("Dokumente"),
+                       what)
             : QStringLiteral("%1 von %2 %3 %4.")
-                  .arg(done)
-                  .arg(total)
-                  .arg(total == 1 ? QStringLiteral("Dokument") : QStringLiteral("Dokumenten"),
+                  .arg(count, german.toString(total),
+                       total == 1 ? QStringLiteral("Dokument") : QStringLiteral("Dokumenten"),
                        what);
     if (outcome == Outcome::Failed && !failedName.isEmpty())
         text += QStringLiteral(" Bei „%1“ ist ein Fehler aufgetreten.").arg(failedName);

@@ -6,7 +6,7 @@ build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translation
     fonts-liberation2 fonts-dejavu-core libreoffice-writer libreoffice-l10n-de libreoffice-dev)
 test_pkgs=(clang-format xvfb xauth x11-utils xdotool zip unzip desktop-file-utils binutils e2fsprogs cups cups-bsd
     printer-driver-cups-pdf poppler-utils file lintian appstream man-db dbus-daemon
-    sway xwayland qt6-wayland x11-xserver-utils)
+    sway xwayland qt6-wayland x11-xserver-utils python3-pyatspi at-spi2-core)
 
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then

@@ -305,6 +305,32 @@ private slots:
         QCOMPARE(t.desktop.calls, expected);
     }
 
+    // The counts as a German reader writes them, the noun agreeing with them.
+    void noticeTexts_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("expected");
+        using K = RunNotice::Kind;
+        using O = RunNotice::Outcome;
+        QTest::newRow("one") << int(K::Pdf) << int(O::Completed) << 1 << 1
+                             << "1 Dokument als PDF gespeichert.";
+        QTest::newRow("thousands")
+            << int(K::Print) << int(O::Completed) << 3000 << 3000 << "3.000 Dokumente gedruckt.";
+        QTest::newRow("cancelled before the only one")
+            << int(K::Print) << int(O::Cancelled) << 0 << 1 << "0 von 1 Dokument gedruckt.";
+    }
+    void noticeTexts() {
+        QFETCH(int, kind);
+        QFETCH(int, outcome);
+        QFETCH(int, done);
+        QFETCH(int, total);
+        QFETCH(QString, expected);
+        QCOMPARE(RunNotice::body(RunNotice::Kind(kind), RunNotice::Outcome(outcome), done, total),
+                 expected);
+    }
+
     void progressCloseBoxOnlyHides() {
         TestWindow t;
         for (const QString& p : five)

@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -554,18 +555,26 @@ QList<PrintJob> printJobs(int after) {
                    QStringLiteral("ipp://localhost/printers/") + defaultPrinter(), test});
     ipptool.waitForFinished(30000);
     QList<PrintJob> jobs;
+    // Each job's attributes, in whichever order the server lists them, up to its separator.
     QString name;
+    int id = -1;
+    auto endOfJob = [&] {
+        if (id > after)
+            jobs.append({id, name});
+        id = -1;
+        name.clear();
+    };
     static const QRegularExpression nameLine(QStringLiteral("job-name \\([^)]*\\) = (.*)$"));
     static const QRegularExpression idLine(QStringLiteral("job-id \\(integer\\) = (\\d+)"));
     for (const QString& line : QString::fromUtf8(ipptool.readAllStandardOutput()).split('\n')) {
-        if (const auto m = nameLine.match(line); m.hasMatch())
+        if (line.trimmed() == QLatin1String("-- separator --"))
+            endOfJob();
+        else if (const auto m = nameLine.match(line); m.hasMatch())
             name = m.captured(1);
-        if (const auto m = idLine.match(line); m.hasMatch()) {
-            if (const int id = m.captured(1).toInt(); id > after)
-                jobs.append({id, name});
-            name.clear();
-        }
+        else if (const auto m = idLine.match(line); m.hasMatch())
+            id = m.captured(1).toInt();
     }
+    endOfJob();
     std::sort(jobs.begin(), jobs.end(),
               [](const PrintJob& a, const PrintJob& b) { return a.id < b.id; });
     return jobs;

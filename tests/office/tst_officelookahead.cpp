@@ -208,9 +208,17 @@ void OfficeLookaheadTest::printRunInQueueOrder() {
             result << job.name;
         return result;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(names().size(), expected.size(), 30000);
-    for (int i = 0; i < expected.size(); ++i)
-        QVERIFY2(names()[i].contains(expected[i]), qPrintable(names().join(QLatin1Char('|'))));
+    // A job's name may show a moment after the job itself.
+    auto inOrder = [&] {
+        const QStringList now = names();
+        if (now.size() != expected.size())
+            return false;
+        for (int i = 0; i < expected.size(); ++i)
+            if (!now[i].contains(expected[i]))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(names().join(QLatin1Char('|'))), 30000);
 }
 
 void OfficeLookaheadTest::cancelDuringSecondDocument() {
