@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -192,33 +194,37 @@ void OfficeLookaheadTest::printRunInQueueOrder() {
         QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
     const auto before = printJobs();
     const int last = before.isEmpty() ? 0 : before.last().id;
+    // The queue names each job after its document, but drops the name of a finished job after
+    // a while: each name is taken as soon as it shows, also while the run goes on.
+    QMap<int, QString> seen;
+    auto look = [&] {
+        for (const PrintJob& job : printJobs(last))
+            if (!job.name.isEmpty())
+                seen.insert(job.id, job.name);
+    };
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, look);
+    watch.start(250);
     const auto t = officeWindow(offices);
     const QStringList sources = m_sources.mid(0, 4);
     for (const QString& s : sources)
         t->window->AddFile(s);
     t->click("btDruck");
     QCOMPARE(t->dialogs.errors.size(), 0);
-    // The queue names each job after its document.
     QStringList expected;
     for (const QString& s : sources)
         expected << QFileInfo(s).fileName();
-    auto names = [&] {
-        QStringList result;
-        for (const PrintJob& job : printJobs(last))
-            result << job.name;
-        return result;
-    };
-    // A job's name may show a moment after the job itself.
     auto inOrder = [&] {
-        const QStringList now = names();
-        if (now.size() != expected.size())
+        look();
+        const QStringList names = seen.values();
+        if (names.size() != expected.size())
             return false;
         for (int i = 0; i < expected.size(); ++i)
-            if (!now[i].contains(expected[i]))
+            if (!names[i].contains(expected[i]))
                 return false;
         return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(names().join(QLatin1Char('|'))), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(seen.values().join(QLatin1Char('|'))), 30000);
 }
 
 void OfficeLookaheadTest::cancelDuringSecondDocument() {
