@@ -1,5 +1,6 @@
 #include "TestWindow.h"
 
+#include "forms/FormWordReportWait.h"
 #include "forms/TypeAheadListBox.h"
 
 #include <QTest>
@@ -53,4 +54,11 @@ QStringList TestWindow::items() const {
     for (int i = 0; i < window->ListBoxDatei->count(); ++i)
         names << window->ListBoxDatei->item(i)->text();
     return names;
+}
+
+TfrmWordWait* visibleProgressWindow(const TfrmHaupt& window) {
+    for (auto* p : window.findChildren<TfrmWordWait*>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
 }

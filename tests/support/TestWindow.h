@@ -26,6 +26,11 @@ public:
     QStringList preselections; // per browse, empty when nothing was selected
 };
 
+class TfrmWordWait;
+
+// The progress window of the window's run, while it is shown.
+TfrmWordWait* visibleProgressWindow(const TfrmHaupt& window);
+
 // A main window with scripted surroundings, made fresh for each test.
 struct TestWindow {
     enum class Word { Scripted, None };
