@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for the given purpose ("build" or "test").
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev
+build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libfontconfig-dev
     fonts-liberation2 fonts-dejavu-core libreoffice-writer libreoffice-l10n-de libreoffice-dev)
 test_pkgs=(clang-format xvfb xauth x11-utils xdotool zip unzip desktop-file-utils binutils e2fsprogs cups cups-bsd
     printer-driver-cups-pdf poppler-utils file lintian appstream man-db dbus-daemon

@@ -15,6 +15,7 @@
 #include "office/process/OfficeProcess.h"
 #include "office/process/ProcessGroup.h"
 #include "office/writer/Application.h"
+#include "office/writer/PdfExport.h"
 #include "word/Word.h"
 
 #include <QApplication>
@@ -76,11 +77,10 @@ private:
         const auto document = loader->loadComponentFromURL(
             toOU(QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded)), OUString("_blank"), 0,
             css::uno::Sequence<css::beans::PropertyValue>(load, 2));
-        css::beans::PropertyValue store[] = {
-            property("FilterName", css::uno::Any(OUString("writer_pdf_Export")))};
+        // The server's own export settings, so that the difference is the server's share alone.
         Ref<css::frame::XStorable>(document, css::uno::UNO_QUERY_THROW)
             ->storeToURL(toOU(QUrl::fromLocalFile(target).toString(QUrl::FullyEncoded)),
-                         css::uno::Sequence<css::beans::PropertyValue>(store, 1));
+                         pdfExportArguments());
         Ref<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
     }
 

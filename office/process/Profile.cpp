@@ -1,6 +1,7 @@
 #include "office/process/Profile.h"
 
 #include "automation/Error.h"
+#include "office/process/FontTable.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -68,13 +69,27 @@ const char registryEnd[] = "</oor:items>\n";
 // The office speaks German like the program when its German language pack is installed, whatever
 // the system's language; without the pack it picks its language as it always did.
 QByteArray profileRegistry(const QString& programDir) {
-    QByteArray registry = seededRegistry;
+    QByteArray registry = seededRegistry + fontReplacementRegistry();
     if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
         registry +=
             R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
 )";
     }
     return registry + registryEnd;
+}
+
+// The fonts the office loads from the profile's own font folder, for no one else.
+const QString bundledFonts = QStringLiteral(":/kolvent/fonts");
+
+QByteArray bundledFontNames() {
+    QByteArray names;
+    QDirIterator it(bundledFonts, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        names += QFile::encodeName(it.fileName()) + ' ' + QByteArray::number(it.fileInfo().size()) +
+                 '\n';
+    }
+    return names;
 }
 
 bool copyTree(const QString& from, const QString& to) {
@@ -99,7 +114,8 @@ bool copyTree(const QString& from, const QString& to) {
 // settings, so an update of either starts a new one.
 QString templateFolderOf(const QString& programDir) {
     QFile version(programDir + QStringLiteral("/versionrc"));
-    QByteArray key = QFile::encodeName(programDir) + profileRegistry(programDir);
+    QByteArray key =
+        QFile::encodeName(programDir) + profileRegistry(programDir) + bundledFontNames();
     if (version.open(QIODevice::ReadOnly))
         key += version.readAll();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -122,7 +138,13 @@ QString prepareProfile(const QString& programDir, const QString& profile) {
     const QString user = profile + QStringLiteral("/user");
     QFile registry(user + QStringLiteral("/registrymodifications.xcu"));
     const QByteArray settings = profileRegistry(programDir);
-    if (!QDir().mkpath(user) || !registry.open(QIODevice::WriteOnly) ||
+    bool fonts = QDir().mkpath(user + QStringLiteral("/fonts"));
+    QDirIterator it(bundledFonts, QDir::Files);
+    while (fonts && it.hasNext()) {
+        const QString font = it.next();
+        fonts = QFile::copy(font, user + QStringLiteral("/fonts/") + it.fileName());
+    }
+    if (!fonts || !registry.open(QIODevice::WriteOnly) ||
         registry.write(settings) != settings.size()) {
         throw automation::ServerError(
             QStringLiteral("LibreOffice kann nicht gestartet werden: Das Profil in „%1“ kann "

@@ -4,6 +4,7 @@
 #include "office/writer/Arguments.h"
 #include "office/writer/Components.h"
 #include "office/writer/Failure.h"
+#include "office/writer/PdfExport.h"
 #include "office/writer/PdfTarget.h"
 #include "office/writer/PreviewState.h"
 #include "office/writer/PrintWatcher.h"
@@ -26,8 +27,6 @@ namespace {
 
 // The word processor's save format for PDF, the only one this server writes.
 constexpr qint32 formatPdf = 17;
-
-const OUString pdfFilter = OUString("writer_pdf_Export");
 
 } // namespace
 
@@ -210,8 +209,7 @@ void Document::saveAs(const QString& target, qint32 format) {
     m_office->run(failure, [state = m_state, url = fileUrl(pdf.tempPath()), writeFailed](Bridge&) {
         Ref<css::frame::XStorable> storable(state->component, css::uno::UNO_QUERY_THROW);
         try {
-            storable->storeToURL(url, properties({property("FilterName", css::uno::Any(pdfFilter)),
-                                                  property("Overwrite", css::uno::Any(true))}));
+            storable->storeToURL(url, pdfExportArguments());
         } catch (const css::io::IOException&) {
             *writeFailed = true; // the reason is found out on the caller's side
         }

@@ -1,0 +1,145 @@
+// How closely our PDFs follow the word processor's own: for each NAME.docx beside its
+// NAME.ref.pdf (the PDF the word processor made of it) in the folder given (by default the
+// reference set next to the repository), the share of the reference's text lines that stand
+// word for word on the same page of ours, whether the page counts agree, and the reference's
+// fonts that ours do not show by name or stand-in. bench_fidelity [folder]
+
+#include "OfficeTestSupport.h"
+#include "PdfLayout.h"
+
+#include "office/process/FontTable.h"
+#include "word/Word.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using automation::Variant;
+using namespace officetest;
+
+namespace {
+
+// The share of reference lines found on the same page of ours; each of our lines counts once.
+double sameLineShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours) {
+    int lines = 0;
+    int found = 0;
+    for (qsizetype page = 0; page < reference.size(); ++page) {
+        QHash<QString, int> have;
+        if (page < ours.size()) {
+            for (const PdfLine& l : ours[page])
+                ++have[l.key()];
+        }
+        for (const PdfLine& l : reference[page]) {
+            ++lines;
+            int& left = have[l.key()];
+            if (left > 0) {
+                --left;
+                ++found;
+            }
+        }
+    }
+    return lines ? double(found) / lines : 1.0;
+}
+
+// "TimesNewRomanPS-BoldMT" -> "timesnewroman", "MalgunGothicBold" -> "malgungothic".
+QString family(QString font) {
+    font = font.section(QRegularExpression(QStringLiteral("[-,]")), 0, 0);
+    font.remove(QRegularExpression(QStringLiteral("(PSMT|PS|MT|Bold|Italic|Regular)+$")));
+    return font.toLower();
+}
+
+QString squeezed(const char* name) {
+    return QString::fromUtf8(name).remove(QLatin1Char(' ')).toLower();
+}
+
+// The reference's font families that ours shows neither by their own name nor by their
+// stand-in's.
+QStringList fellBack(const QStringList& reference, const QStringList& ours) {
+    QStringList ourFamilies;
+    for (const QString& f : ours)
+        ourFamilies.append(family(f));
+    QStringList missing;
+    for (const QString& f : reference) {
+        const QString name = family(f);
+        QString standIn;
+        for (const auto& entry : office::fontStandIns()) {
+            if (squeezed(entry.original) == name)
+                standIn = squeezed(entry.standIn);
+        }
+        const bool shown =
+            ourFamilies.contains(name) || (!standIn.isEmpty() && ourFamilies.contains(standIn));
+        if (!shown && !missing.contains(name))
+            missing.append(name);
+    }
+    return missing;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QStringLiteral(KOLVENT_SOURCE_DIR "/../shared/word-pdfs");
+    const QStringList names = QDir(folder).entryList(
+        {QStringLiteral("*.docx"), QStringLiteral("*.doc")}, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "no documents in %s\n", qPrintable(folder));
+        return 1;
+    }
+    QTemporaryDir dir;
+    Variant word = createWord();
+    double shareSum = 0;
+    int samePages = 0;
+    int measured = 0;
+    QHash<QString, int> fallbacks;
+    QElapsedTimer t;
+    t.start();
+    std::printf("%-34s %7s %11s  %s\n", "document", "lines", "pages W/us", "fell back");
+    for (const QString& name : names) {
+        const QString base = name.section(QLatin1Char('.'), 0, -2);
+        const QString reference = QDir(folder).filePath(base + QStringLiteral(".ref.pdf"));
+        if (!QFile::exists(reference))
+            continue;
+        const QString source = dir.filePath(name);
+        QFile::copy(QDir(folder).filePath(name), source);
+        QString pdf = dir.filePath(base + QStringLiteral(".pdf"));
+        try {
+            word::open(word::documents(word), source);
+            const Variant document = word::activeDocument(word);
+            word::saveAs(document, pdf, word::wdFormatPDF);
+            word::close(document, false);
+        } catch (const std::exception& e) {
+            std::printf("%-34s failed: %s\n", qPrintable(base), e.what());
+            continue;
+        }
+        const auto theirs = pdfPages(reference);
+        const auto ours = pdfPages(pdf);
+        const double share = sameLineShare(theirs, ours);
+        const QStringList missing = fellBack(pdfFonts(reference), pdfFonts(pdf));
+        for (const QString& f : missing)
+            ++fallbacks[f];
+        shareSum += share;
+        samePages += theirs.size() == ours.size();
+        ++measured;
+        std::printf("%-34s %6.1f%% %5lld/%-5lld  %s\n", qPrintable(base), 100 * share,
+                    qlonglong(theirs.size()), qlonglong(ours.size()),
+                    qPrintable(missing.join(QStringLiteral(", "))));
+    }
+    word::quit(word, false);
+    QStringList fell;
+    for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
+        fell.append(QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value()));
+    fell.sort();
+    std::printf("\n%d documents in %.1f s: lines on the same page %.1f%% (mean per document), "
+                "same page count %d of %d\nfonts that fell back (documents): %s\n",
+                measured, double(t.elapsed()) / 1000, measured ? 100 * shareSum / measured : 0.0,
+                samePages, measured, fell.isEmpty() ? "none" : qPrintable(fell.join(", ")));
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "office/writer/PdfExport.h"
+
+namespace office {
+
+css::uno::Sequence<css::beans::PropertyValue> pdfExportArguments() {
+    const auto filterData = properties({
+        // The structure tree; the office writes the document's language into it and the catalog.
+        property("UseTaggedPDF", css::uno::Any(true)),
+        // A plain PDF 1.x: PDF/A would embed everything twice over and drop transparency.
+        property("SelectPdfVersion", css::uno::Any(sal_Int32(0))),
+        property("PDFUACompliance", css::uno::Any(false)),
+        // The viewer's title bar shows the title, not the file name.
+        property("DisplayPDFDocumentTitle", css::uno::Any(true)),
+        // Headings become the PDF's outline, as in the word processor's own export.
+        property("ExportBookmarks", css::uno::Any(true)),
+        // Empty pages the office would add to keep left and right pages apart are not in the
+        // word processor's PDF either.
+        property("IsSkipEmptyPages", css::uno::Any(true)),
+    });
+    return properties({
+        property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),
+        property("FilterData", css::uno::Any(filterData)),
+        property("Overwrite", css::uno::Any(true)),
+    });
+}
+
+} // namespace office

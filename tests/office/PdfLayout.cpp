@@ -1,0 +1,100 @@
+#include "PdfLayout.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace officetest {
+
+namespace {
+
+QByteArray run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+double attribute(const QXmlStreamReader& xml, const char* name) {
+    return xml.attributes().value(QLatin1String(name)).toDouble();
+}
+
+} // namespace
+
+QString PdfLine::key() const {
+    QString text;
+    for (const PdfWord& w : words)
+        text += w.text;
+    text = text.normalized(QString::NormalizationForm_KC);
+    text.remove(QChar(0x00AD));
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    return text;
+}
+
+QList<PdfPage> pdfPages(const QString& path) {
+    const QByteArray out = run(QStringLiteral(KOLVENT_PDFTOTEXT),
+                               {QStringLiteral("-bbox-layout"), path, QStringLiteral("-")});
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(out);
+    PdfLine line;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() == QLatin1String("page")) {
+                pages.append(PdfPage());
+            } else if (xml.name() == QLatin1String("line")) {
+                line = {};
+            } else if (xml.name() == QLatin1String("word")) {
+                PdfWord w;
+                w.xMin = attribute(xml, "xMin");
+                w.xMax = attribute(xml, "xMax");
+                w.yMin = attribute(xml, "yMin");
+                w.yMax = attribute(xml, "yMax");
+                w.text = xml.readElementText();
+                line.words.append(w);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (xml.name() == QLatin1String("line") && !pages.isEmpty() && !line.key().isEmpty())
+                pages.last().append(line);
+            break;
+        default:
+            break;
+        }
+    }
+    return pages;
+}
+
+QStringList pdfFonts(const QString& path) {
+    const QStringList rows =
+        QString::fromUtf8(run(QStringLiteral("pdffonts"), {path})).split(QLatin1Char('\n'));
+    QStringList fonts;
+    // Two header lines, then one font a line: its name first, and from the end generation,
+    // object, Unicode map, subset and embedded.
+    for (qsizetype i = 2; i < rows.size(); ++i) {
+        const QStringList columns = rows[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (columns.size() < 6 || columns[columns.size() - 5] != QLatin1String("yes"))
+            continue;
+        QString name = columns.first();
+        if (name.size() > 7 && name[6] == QLatin1Char('+'))
+            name = name.mid(7);
+        if (!fonts.contains(name))
+            fonts.append(name);
+    }
+    return fonts;
+}
+
+QHash<QString, QString> pdfInfo(const QString& path) {
+    QHash<QString, QString> info;
+    const QStringList rows =
+        QString::fromUtf8(run(QStringLiteral("pdfinfo"), {path})).split(QLatin1Char('\n'));
+    for (const QString& row : rows) {
+        const qsizetype colon = row.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            info.insert(row.left(colon), row.mid(colon + 1).trimmed());
+    }
+    return info;
+}
+
+} // namespace officetest

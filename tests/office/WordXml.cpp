@@ -1,0 +1,111 @@
+#include "WordXml.h"
+
+#include "OfficeTestSupport.h"
+
+#include <QStringList>
+
+namespace officetest {
+
+namespace {
+
+const QByteArray ns =
+    R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+
+QByteArray escaped(const QString& text) {
+    return text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray run(const QString& text) {
+    return R"(<w:r><w:t xml:space="preserve">)" + escaped(text) + "</w:t></w:r>";
+}
+
+QByteArray contentTypes() {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)";
+}
+
+QByteArray packageRelations() {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/></Relationships>)";
+}
+
+QByteArray documentRelations(const WordXml& d) {
+    QByteArray link;
+    if (!d.linkTarget.isEmpty()) {
+        link =
+            R"(<Relationship Id="rIdLink" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" TargetMode="External" Target=")" +
+            escaped(d.linkTarget) + R"("/>)";
+    }
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)" +
+           link + "</Relationships>";
+}
+
+QByteArray styles(const WordXml& d) {
+    const QByteArray font = escaped(d.font);
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:styles )" +
+           ns + R"(><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=")" + font +
+           R"(" w:hAnsi=")" + font + R"(" w:eastAsia=")" + font + R"(" w:cs=")" + font +
+           R"("/><w:sz w:val=")" + QByteArray::number(d.halfPoints) + R"("/><w:lang w:val=")" +
+           escaped(d.language) +
+           R"("/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style><w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style><w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/></w:style></w:styles>)";
+}
+
+QByteArray settings(const WordXml& d) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:settings )" +
+           ns + ">" + (d.autoHyphenation ? "<w:autoHyphenation/>" : "") +
+           R"(<w:defaultTabStop w:val="708"/><w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat></w:settings>)";
+}
+
+QByteArray core(const WordXml& d) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>)" +
+           escaped(d.title) + "</dc:title></cp:coreProperties>";
+}
+
+} // namespace
+
+QByteArray paragraph(const QString& text, const QString& style) {
+    const QByteArray properties =
+        style.isEmpty() ? QByteArray()
+                        : R"(<w:pPr><w:pStyle w:val=")" + escaped(style) + R"("/></w:pPr>)";
+    return "<w:p>" + properties + run(text) + "</w:p>";
+}
+
+QByteArray tableRow(const QStringList& cells) {
+    QByteArray row =
+        R"(<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders><w:top w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr><w:tblGrid>)";
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        row += R"(<w:gridCol w:w="2000"/>)";
+    row += "</w:tblGrid><w:tr>";
+    for (const QString& cell : cells)
+        row += R"(<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr>)" + paragraph(cell) +
+               "</w:tc>";
+    return row + "</w:tr></w:tbl>";
+}
+
+QByteArray hyperlink(const QString& text) {
+    return R"(<w:p><w:hyperlink r:id="rIdLink"><w:r><w:rPr><w:rStyle w:val="Hyperlink"/></w:rPr><w:t>)" +
+           escaped(text) + "</w:t></w:r></w:hyperlink></w:p>";
+}
+
+QByteArray docx(const WordXml& d) {
+    const QByteArray document =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:document )" +
+        ns + "><w:body>" + d.body + R"(<w:sectPr><w:pgSz w:w=")" + QByteArray::number(d.pageWidth) +
+        R"(" w:h="16838"/><w:pgMar w:top="1417" w:right=")" + QByteArray::number(d.margin) +
+        R"(" w:bottom="1134" w:left=")" + QByteArray::number(d.margin) +
+        R"(" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)";
+    return storedZip({{"[Content_Types].xml", contentTypes()},
+                      {"_rels/.rels", packageRelations()},
+                      {"word/_rels/document.xml.rels", documentRelations(d)},
+                      {"word/document.xml", document},
+                      {"word/styles.xml", styles(d)},
+                      {"word/settings.xml", settings(d)},
+                      {"docProps/core.xml", core(d)}});
+}
+
+} // namespace officetest

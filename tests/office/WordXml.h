@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Word documents (.docx) written part by part, for what a test needs exactly: a font by name, a
+// language, the document's request for hyphenation, a title.
+namespace officetest {
+
+struct WordXml {
+    // The body's paragraphs and tables (WordprocessingML inside <w:body>).
+    QByteArray body;
+    // The document's defaults for every run: font and language.
+    QString font = QStringLiteral("Liberation Serif");
+    QString language = QStringLiteral("de-DE");
+    int halfPoints = 22;
+    // Word's automatic hyphenation, saved in the document's settings.
+    bool autoHyphenation = false;
+    QString title;
+    // Where the body's hyperlink() points.
+    QString linkTarget;
+    // The page's width and its left and right margins, in twentieths of a point.
+    int pageWidth = 11906;
+    int margin = 1417;
+};
+
+// A paragraph of plain text, in the given style when there is one ("Heading1").
+QByteArray paragraph(const QString& text, const QString& style = {});
+// A table of one row with the given cells.
+QByteArray tableRow(const QStringList& cells);
+// A paragraph holding a link to the document's linkTarget.
+QByteArray hyperlink(const QString& text);
+
+QByteArray docx(const WordXml& document);
+
+} // namespace officetest

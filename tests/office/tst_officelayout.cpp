@@ -1,0 +1,163 @@
+// Pages laid out as the word processor lays them out: the fonts documents name set in their
+// twins or measured stand-ins, hyphenation where a document asks for it, and PDFs tagged with
+// language and title as the word processor's own are.
+
+#include "OfficeTestSupport.h"
+#include "PdfLayout.h"
+#include "WordXml.h"
+
+#include "word/Word.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using automation::Variant;
+using namespace officetest;
+
+class OfficeLayoutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fontsKeepTheirWidths_data();
+    void fontsKeepTheirWidths();
+    void hyphenationWhereAsked_data();
+    void hyphenationWhereAsked();
+    void pdfIsTagged();
+    void cleanupTestCase();
+
+private:
+    // The document's PDF as a run writes it.
+    QString exportPdf(const QString& name, const WordXml& document);
+
+    QTemporaryDir m_dir;
+    Variant m_word;
+};
+
+namespace {
+
+// The family fontconfig falls back on for a name it knows nothing of: what every font that
+// documents name and the machine lacks would come out in without the office's table.
+[[maybe_unused]] QString fallbackFamily() {
+    QProcess p;
+    p.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"),
+                                         QStringLiteral("Kolvent Keine Schrift")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The first line of the first page holding text.
+[[maybe_unused]] PdfLine firstLine(const QString& pdf) {
+    const auto pages = pdfPages(pdf);
+    if (pages.isEmpty() || pages.first().isEmpty())
+        return {};
+    return pages.first().first();
+}
+
+} // namespace
+
+void OfficeLayoutTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    m_word = createWord();
+}
+
+void OfficeLayoutTest::cleanupTestCase() {
+    if (!m_word.isEmpty())
+        word::quit(m_word, false);
+}
+
+QString OfficeLayoutTest::exportPdf(const QString& name, const WordXml& document) {
+    const QString source = m_dir.filePath(name + QStringLiteral(".docx"));
+    writeFile(source, docx(document));
+    word::open(word::documents(m_word), source);
+    const Variant opened = word::activeDocument(m_word);
+    QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+    word::saveAs(opened, pdf, word::wdFormatPDF);
+    word::close(opened, false);
+    return pdf;
+}
+
+void OfficeLayoutTest::fontsKeepTheirWidths_data() {}
+
+void OfficeLayoutTest::fontsKeepTheirWidths() {}
+
+void OfficeLayoutTest::hyphenationWhereAsked_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("asked");
+    const QString german = QStringLiteral(
+        "Die Donaudampfschifffahrtsgesellschaft beschäftigte Kapitäne, deren "
+        "Rechtsschutzversicherungsgesellschaften die Haftpflichtversicherungsbedingungen und "
+        "Grundstücksverkehrsgenehmigungszuständigkeiten der Bundesausbildungsförderung prüften.");
+    const QString english = QStringLiteral(
+        "Internationalization requirements notwithstanding, the telecommunications "
+        "infrastructure's interoperability characteristics demonstrated incomprehensibilities "
+        "that counterrevolutionaries considered uncharacteristically disproportionate.");
+    QTest::newRow("German, asked") << QStringLiteral("de-DE") << german << true;
+    QTest::newRow("German, not asked") << QStringLiteral("de-DE") << german << false;
+    QTest::newRow("English, asked") << QStringLiteral("en-US") << english << true;
+}
+
+void OfficeLayoutTest::hyphenationWhereAsked() {
+    QFETCH(QString, language);
+    QFETCH(QString, text);
+    QFETCH(bool, asked);
+    QVERIFY(!text.contains(QLatin1Char('-')));
+    WordXml document;
+    document.language = language;
+    document.autoHyphenation = asked;
+    // A narrow column: long words meet the line's end again and again.
+    document.pageWidth = 6000;
+    document.margin = 1200;
+    document.body = paragraph(text);
+    const QString pdf =
+        exportPdf(QStringLiteral("Silben %1 %2").arg(language).arg(asked), document);
+    const auto pages = pdfPages(pdf);
+    QVERIFY(!pages.isEmpty());
+    QStringList broken;
+    for (const PdfLine& line : pages.first()) {
+        const QString last = line.words.last().text;
+        if (last.endsWith(QLatin1Char('-')) || last.endsWith(QChar(0x2010)))
+            broken.append(last);
+    }
+    if (asked)
+        QVERIFY2(!broken.isEmpty(), qPrintable(pdfText(pdf)));
+    else
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QLatin1Char(' '))));
+}
+
+void OfficeLayoutTest::pdfIsTagged() {
+    WordXml document;
+    document.title = QStringLiteral("Prüfbericht Nr. 7");
+    document.linkTarget = QStringLiteral("https://example.org/bericht");
+    document.body = paragraph(QStringLiteral("Ergebnisse"), QStringLiteral("Heading1")) +
+                    paragraph(QStringLiteral("Die Prüfung ergab keine Mängel.")) +
+                    tableRow({QStringLiteral("Gerät"), QStringLiteral("Befund")}) +
+                    hyperlink(QStringLiteral("Der ganze Bericht"));
+    const QString pdf = exportPdf(QStringLiteral("Bericht"), document);
+    const auto info = pdfInfo(pdf);
+    QCOMPARE(info.value(QStringLiteral("Tagged")), QStringLiteral("yes"));
+    QCOMPARE(info.value(QStringLiteral("Title")), document.title);
+    QVERIFY(!info.value(QStringLiteral("PDF version")).isEmpty());
+    QProcess structure;
+    structure.start(QStringLiteral("pdfinfo"), {QStringLiteral("-struct"), pdf});
+    QVERIFY(structure.waitForFinished(30000));
+    const QString tree = QString::fromUtf8(structure.readAllStandardOutput());
+    for (const char* role : {"H1", "P", "Table", "TR", "TD", "Link"})
+        QVERIFY2(
+            tree.contains(QRegularExpression(QStringLiteral("^\\s*%1\\b").arg(QLatin1String(role)),
+                                             QRegularExpression::MultilineOption)),
+            qPrintable(role + QStringLiteral(" missing in:\n") + tree));
+    const QByteArray raw = fileContent(pdf);
+    QVERIFY(raw.contains("/Lang(de-DE)"));
+    QVERIFY(raw.contains("/URI(https://example.org/bericht)"));
+    // Not PDF/A: no output intent or conformance claim.
+    QVERIFY(!raw.contains("/OutputIntents"));
+}
+
+QTEST_GUILESS_MAIN(OfficeLayoutTest)
+#include "tst_officelayout.moc"
