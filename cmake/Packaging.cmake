@@ -46,10 +46,16 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Kolvent collects .doc and .docx documents into a list and hands the whole\n list to LibreOffice Writer for printing, print preview or saving as PDF\n beside each source.")
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The office's parts that documents need (libreoffice-math for their equations), the metric twins
+# of the fonts Word documents name and the stand-ins of the commonest ones without a twin (Aptos,
+# Georgia, Century Gothic, Verdana), and the hyphenation patterns of the languages most
+# documents are in: without them the pages come out other than Word's.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libreoffice-writer, libstdc++6, libc6")
+    "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libreoffice-writer, libreoffice-math, libfontconfig1, fonts-crosextra-carlito, fonts-liberation2, fonts-dejavu-core, fonts-freefont-ttf, fonts-urw-base35, hyphen-de, hyphen-en-us, libstdc++6, libc6")
 # qt6-wayland: the native platform of a Wayland session (without it Qt falls back to XWayland).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, fonts-liberation2, libreoffice-l10n-de, qt6-wayland")
+# Fonts for every script and emoji, the other stand-ins (a missing one leaves its font to
+# fontconfig) and more hyphenation patterns.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libreoffice-l10n-de, qt6-wayland, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, fonts-roboto-unhinted, fonts-anonymous-pro, fonts-clear-sans, fonts-wqy-zenhei, fonts-ipafont-mincho, fonts-arphic-gbsn00lp, hyphen-en-gb, hyphen-fr, hyphen-it, hyphen-es")
 # The package's binary is stripped; its debug information goes into kolvent-dbgsym (.ddeb).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepairDbgsym.cmake)

@@ -20,7 +20,8 @@ version=$(dpkg-deb -f "$deb" Version)
 lintian --fail-on error --display-info "$deb" "$dbgsym"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6widgets6 libreoffice-writer qt6-translations-l10n; do
+for need in libqt6widgets6 libreoffice-writer libreoffice-math qt6-translations-l10n fonts-crosextra-carlito \
+    fonts-liberation2 fonts-freefont-ttf hyphen-de hyphen-en-us; do
     grep -q "$need" <<<"$depends" || { echo "Depends lacks $need: $depends"; exit 1; }
 done
 # The office's German texts, so that the preview speaks the program's language.

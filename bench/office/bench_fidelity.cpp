@@ -67,7 +67,10 @@ QStringList fellBack(const QStringList& reference, const QStringList& ours) {
     QStringList missing;
     for (const QString& f : reference) {
         const QString name = family(f);
-        QString standIn;
+        // The office draws the symbol fonts' characters from its own OpenSymbol.
+        QString standIn = name == QLatin1String("symbol") || name == QLatin1String("wingdings")
+                              ? QStringLiteral("opensymbol")
+                              : QString();
         for (const auto& entry : office::fontStandIns()) {
             if (squeezed(entry.original) == name)
                 standIn = squeezed(entry.standIn);

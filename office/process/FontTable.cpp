@@ -8,16 +8,30 @@ namespace office {
 
 namespace {
 
-// Twins first (the same widths by design), then the measured stand-ins; see the README for the
-// figures behind each choice.
+// Twins first (the same advance widths by design), then the stand-ins whose widths were measured
+// closest to the original's; README's table gives the figures behind each. Symbol and Wingdings
+// are missing on purpose: the office recodes their characters into its own OpenSymbol, and any
+// other font loses the bullets.
 constexpr FontStandIn table[] = {
     {"Calibri", "Carlito"},
-    {"Cambria", "Caladea"},
+    {"Cambria", "Caladea", true},
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
-    {"Aptos", "Liberation Sans"},
-    {"Aptos Display", "Liberation Sans"},
+    // No widths of it are published; the regular weight of the same design.
+    {"Calibri Light", "Carlito"},
+    {"Aptos", "FreeSans"},
+    {"Aptos Display", "Roboto Condensed"},
+    {"Georgia", "P052"},
+    {"Verdana", "DejaVu Sans"},
+    {"Tahoma", "Noto Sans Display"},
+    {"Segoe UI", "Noto Sans Display"},
+    {"Consolas", "Anonymous Pro"},
+    {"Century Gothic", "URW Gothic"},
+    {"Trebuchet MS", "Clear Sans"},
+    {"Malgun Gothic", "WenQuanYi Zen Hei"},
+    {"MS Mincho", "IPAMincho"},
+    {"SimSun", "AR PL SungtiL GB"},
 };
 
 QByteArray escaped(const char* text) {
@@ -49,7 +63,9 @@ QByteArray fontReplacementRegistry(const std::function<bool(const char*)>& insta
 )";
     int pair = 0;
     for (std::size_t i = 0; i < std::size(table); ++i) {
-        if (installed(table[i].original))
+        // Without its stand-in a missing font is left to fontconfig, as any font the table
+        // does not name.
+        if (installed(table[i].original) || !(table[i].bundled || installed(table[i].standIn)))
             continue;
         items +=
             R"(<item oor:path="/org.openoffice.Office.Common/Font/Substitution/FontPairs"><node oor:name="_)" +

@@ -14,6 +14,8 @@ namespace office {
 struct FontStandIn {
     const char* original;
     const char* standIn;
+    // The stand-in comes with the program and the office loads it from its profile.
+    bool bundled = false;
 };
 
 std::span<const FontStandIn> fontStandIns();
@@ -22,8 +24,8 @@ std::span<const FontStandIn> fontStandIns();
 bool fontFamilyInstalled(const char* family);
 
 // The office's font replacement table as registry items: a pair for each original that is not
-// installed, on screen, on paper and in PDFs alike. An original the user has installed is used
-// as it is.
+// installed and whose stand-in is, on screen, on paper and in PDFs alike. An original the user
+// has installed is used as it is.
 QByteArray
 fontReplacementRegistry(const std::function<bool(const char*)>& installed = fontFamilyInstalled);
 

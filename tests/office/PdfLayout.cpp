@@ -1,7 +1,6 @@
 #include "PdfLayout.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace officetest {
@@ -27,9 +26,16 @@ QString PdfLine::key() const {
     for (const PdfWord& w : words)
         text += w.text;
     text = text.normalized(QString::NormalizationForm_KC);
-    text.remove(QChar(0x00AD));
-    text.remove(QRegularExpression(QStringLiteral("\\s+")));
-    return text;
+    QString key;
+    for (const QChar c : text) {
+        // A list's bullet is no word: symbol fonts' private code points and the usual bullets
+        // come out differently by font, the same mark on the page.
+        const bool bullet = (c.unicode() >= 0xE000 && c.unicode() <= 0xF8FF) ||
+                            QStringLiteral("•◦▪■●○").contains(c);
+        if (!bullet && !c.isSpace() && c != QChar(0x00AD))
+            key += c;
+    }
+    return key;
 }
 
 QList<PdfPage> pdfPages(const QString& path) {

@@ -16,8 +16,8 @@ struct PdfWord {
 
 struct PdfLine {
     QList<PdfWord> words;
-    // The line's text with ligatures spelled out, soft hyphens and all spacing dropped: two
-    // lines with the same key hold the same words in the same order.
+    // The line's text with ligatures spelled out, soft hyphens, bullets and all spacing
+    // dropped: two lines with the same key hold the same words in the same order.
     QString key() const;
     double width() const { return words.isEmpty() ? 0 : words.last().xMax - words.first().xMin; }
 };

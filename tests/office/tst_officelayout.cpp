@@ -6,6 +6,7 @@
 #include "PdfLayout.h"
 #include "WordXml.h"
 
+#include "office/process/FontTable.h"
 #include "word/Word.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ namespace {
 
 // The family fontconfig falls back on for a name it knows nothing of: what every font that
 // documents name and the machine lacks would come out in without the office's table.
-[[maybe_unused]] QString fallbackFamily() {
+QString fallbackFamily() {
     QProcess p;
     p.start(QStringLiteral("fc-match"), {QStringLiteral("-f"), QStringLiteral("%{family[0]}"),
                                          QStringLiteral("Kolvent Keine Schrift")});
@@ -50,7 +51,7 @@ namespace {
 }
 
 // The first line of the first page holding text.
-[[maybe_unused]] PdfLine firstLine(const QString& pdf) {
+PdfLine firstLine(const QString& pdf) {
     const auto pages = pdfPages(pdf);
     if (pages.isEmpty() || pages.first().isEmpty())
         return {};
@@ -81,9 +82,63 @@ QString OfficeLayoutTest::exportPdf(const QString& name, const WordXml& document
     return pdf;
 }
 
-void OfficeLayoutTest::fontsKeepTheirWidths_data() {}
+// A line of running text; in each font its advance, in thousandths of an em, summed from the
+// glyph widths that the word processor's own PDFs embed of the original.
+const QString sentence =
+    QStringLiteral("This is a normal left-aligned paragraph under the main heading.");
 
-void OfficeLayoutTest::fontsKeepTheirWidths() {}
+void OfficeLayoutTest::fontsKeepTheirWidths_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("shownAs");
+    QTest::addColumn<int>("advance");
+    // Twins: Carlito by Debian, Caladea as the program brings it.
+    QTest::newRow("Calibri") << QStringLiteral("Calibri") << QStringLiteral("Carlito") << 25807;
+    QTest::newRow("Cambria") << QStringLiteral("Cambria") << QStringLiteral("Caladea") << 27156;
+    // No twin: the stand-ins whose widths were measured closest.
+    QTest::newRow("Aptos") << QStringLiteral("Aptos") << QStringLiteral("FreeSans") << 27078;
+    QTest::newRow("Georgia") << QStringLiteral("Georgia") << QStringLiteral("P052") << 28271;
+    // The office draws a symbol font's characters from its own OpenSymbol; a bullet's width is
+    // the tab's business, so only the font is checked.
+    QTest::newRow("Symbol") << QStringLiteral("Symbol") << QStringLiteral("OpenSymbol") << 0;
+}
+
+void OfficeLayoutTest::fontsKeepTheirWidths() {
+    QFETCH(QString, font);
+    QFETCH(QString, shownAs);
+    QFETCH(int, advance);
+    if (office::fontFamilyInstalled(font.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    auto pdfIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("en-US");
+        // Word writes a symbol font's character as a symbol of its own, as for its bullets.
+        document.body = advance ? paragraph(sentence)
+                                : QByteArray(R"(<w:p><w:r><w:sym w:font=")") + family.toUtf8() +
+                                      R"(" w:char="F0B7"/></w:r></w:p>)";
+        return exportPdf(QStringLiteral("Schrift %1").arg(family), document);
+    };
+    const QString pdf = pdfIn(font);
+    const QStringList fonts = pdfFonts(pdf);
+    QVERIFY2(fonts.size() == 1 &&
+                 fonts.first().startsWith(QString(shownAs).remove(QLatin1Char(' '))),
+             qPrintable(fonts.join(QLatin1Char(' '))));
+    QVERIFY2(pdfHasInk(pdf), "nothing drawn");
+    if (!advance)
+        return;
+    const double width = firstLine(pdf).width();
+    const double original = advance * 11.0 / 1000;
+    QVERIFY2(
+        qAbs(width / original - 1) <= 0.02,
+        qPrintable(QStringLiteral("%1 pt where the original has %2 pt").arg(width).arg(original)));
+    // The control: in the font fontconfig picks for a name it does not know, as it would for
+    // any missing font, the same line comes out measurably off.
+    const QString fallback = fallbackFamily();
+    QVERIFY(!fallback.isEmpty());
+    const double fallbackWidth = firstLine(pdfIn(fallback)).width();
+    QVERIFY2(qAbs(fallbackWidth / original - 1) > 0.02,
+             qPrintable(QStringLiteral("%1 in %2 pt").arg(fallback).arg(fallbackWidth)));
+}
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {
     QTest::addColumn<QString>("language");
