@@ -2,7 +2,8 @@
 // NAME.ref.pdf (the PDF the word processor made of it) in the folder given (by default the
 // reference set next to the repository), the share of the reference's text lines that stand
 // word for word on the same page of ours, whether the page counts agree, and the reference's
-// fonts that ours do not show by name or stand-in. bench_fidelity [folder]
+// fonts that ours do not show by name or stand-in. bench_fidelity [folder [made]]: with made,
+// the PDFs already in that folder (NAME.pdf, from another run or program) are measured instead.
 
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    Variant word = createWord();
+    const QString made = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    Variant word = made.isEmpty() ? createWord() : Variant();
     double shareSum = 0;
     int samePages = 0;
     int measured = 0;
@@ -110,17 +112,24 @@ int main(int argc, char** argv) {
         const QString reference = QDir(folder).filePath(base + QStringLiteral(".ref.pdf"));
         if (!QFile::exists(reference))
             continue;
-        const QString source = dir.filePath(name);
-        QFile::copy(QDir(folder).filePath(name), source);
-        QString pdf = dir.filePath(base + QStringLiteral(".pdf"));
-        try {
-            word::open(word::documents(word), source);
-            const Variant document = word::activeDocument(word);
-            word::saveAs(document, pdf, word::wdFormatPDF);
-            word::close(document, false);
-        } catch (const std::exception& e) {
-            std::printf("%-34s failed: %s\n", qPrintable(base), e.what());
+        QString pdf = made.isEmpty() ? dir.filePath(base + QStringLiteral(".pdf"))
+                                     : QDir(made).filePath(base + QStringLiteral(".pdf"));
+        if (!made.isEmpty() && !QFile::exists(pdf)) {
+            std::printf("%-34s no PDF\n", qPrintable(base));
             continue;
+        }
+        if (made.isEmpty()) {
+            const QString source = dir.filePath(name);
+            QFile::copy(QDir(folder).filePath(name), source);
+            try {
+                word::open(word::documents(word), source);
+                const Variant document = word::activeDocument(word);
+                word::saveAs(document, pdf, word::wdFormatPDF);
+                word::close(document, false);
+            } catch (const std::exception& e) {
+                std::printf("%-34s failed: %s\n", qPrintable(base), e.what());
+                continue;
+            }
         }
         const auto theirs = pdfPages(reference);
         const auto ours = pdfPages(pdf);
@@ -135,7 +144,8 @@ int main(int argc, char** argv) {
                     qlonglong(theirs.size()), qlonglong(ours.size()),
                     qPrintable(missing.join(QStringLiteral(", "))));
     }
-    word::quit(word, false);
+    if (!word.isEmpty())
+        word::quit(word, false);
     QStringList fell;
     for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
         fell.append(QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value()));

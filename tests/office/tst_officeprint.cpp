@@ -2,6 +2,8 @@
 // reads back, and no printer at all.
 
 #include "OfficeTestSupport.h"
+#include "PdfLayout.h"
+#include "WordXml.h"
 
 #include "automation/Error.h"
 #include "office/writer/Application.h"
@@ -51,9 +53,12 @@ void OfficePrintTest::initTestCase() {
     // Unique per run, so an older printout in the output folder cannot pass for this one.
     m_marker = QStringLiteral("KolventDruck%1").arg(QDateTime::currentMSecsSinceEpoch());
     // The printed PDF carries no text to read back, but the queue names it after the job, i.e.
-    // the document's name.
+    // the document's name. Set in a font the machine lacks, it shows the page in its stand-in.
     m_source = m_dir.filePath(QStringLiteral("Druck %1 #1 Übersicht.docx").arg(m_marker));
-    DocumentMaker().writeText(m_source, m_marker);
+    WordXml document;
+    document.font = QStringLiteral("Aptos");
+    document.body = paragraph(m_marker);
+    writeFile(m_source, docx(document));
 }
 
 void OfficePrintTest::printReachesDefaultPrinter() {
@@ -71,12 +76,14 @@ void OfficePrintTest::printReachesDefaultPrinter() {
     QElapsedTimer waited;
     waited.start();
     bool found = false;
+    QStringList fonts;
     while (!found && waited.elapsed() < 60000) {
         const auto entries = QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
         for (const QFileInfo& info : entries) {
             if (info.lastModified() >= started && info.fileName().contains(m_marker) &&
                 pdfHasInk(info.filePath())) {
                 found = true;
+                fonts = pdfFonts(info.filePath());
                 QFile::remove(info.filePath());
             }
         }
@@ -87,6 +94,9 @@ void OfficePrintTest::printReachesDefaultPrinter() {
         found,
         qPrintable(
             QStringLiteral("no printout with the marker in %1 (printer %2)").arg(folder, printer)));
+    // Paper gets the fonts the PDF export gets.
+    QVERIFY2(fonts.size() == 1 && fonts.first().startsWith(QLatin1String("FreeSans")),
+             qPrintable(fonts.join(QLatin1Char(' '))));
 }
 
 void OfficePrintTest::noPrinterFailsTheCall() {
