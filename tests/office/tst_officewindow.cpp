@@ -164,7 +164,7 @@ void OfficeWindowTest::previewRun() {
         t.window->AddFile(s);
     t.dialogs.confirmAnswers = {framework::Answer::Closed, framework::Answer::No};
     t.click("btVorschau");
-    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     QCOMPARE(t.dialogs.questions.size(), 2);
     // The session stays visible; a PDF run afterwards works in it.
     t.window->btLoeschen->click();
