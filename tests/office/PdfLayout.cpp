@@ -1,7 +1,9 @@
 #include "PdfLayout.h"
 
 #include <QProcess>
+
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace officetest {
 
@@ -101,6 +103,33 @@ QHash<QString, QString> pdfInfo(const QString& path) {
             info.insert(row.left(colon), row.mid(colon + 1).trimmed());
     }
     return info;
+}
+
+QString pdfText(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral(KOLVENT_PDFTOTEXT), {path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Whether the first page of a PDF shows anything but white.
+bool pdfHasInk(const QString& path) {
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("30"),
+                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                  QStringLiteral("1"), path});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return false;
+    // A binary PGM: "P5 <w> <h> 255\n" and one byte per pixel.
+    const QByteArray image = render.readAllStandardOutput();
+    const QList<QByteArray> header = image.left(64).simplified().split(' ');
+    if (header.size() < 4 || header[0] != "P5")
+        return false;
+    const qsizetype pixels = header[1].toLongLong() * header[2].toLongLong();
+    const QByteArray data = image.right(pixels);
+    return std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) < 128; });
 }
 
 } // namespace officetest

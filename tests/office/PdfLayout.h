@@ -34,4 +34,9 @@ QStringList pdfFonts(const QString& path);
 // pdfinfo's fields ("Tagged", "Title", "Pages", …).
 QHash<QString, QString> pdfInfo(const QString& path);
 
+// The text of a PDF, as pdftotext reads it; empty when it is no readable PDF.
+QString pdfText(const QString& path);
+// Whether the first page of a PDF shows anything but white.
+bool pdfHasInk(const QString& path);
+
 } // namespace officetest

@@ -1,6 +1,6 @@
 #include "WordXml.h"
 
-#include "OfficeTestSupport.h"
+#include "DocumentMaker.h"
 
 #include <QStringList>
 

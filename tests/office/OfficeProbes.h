@@ -1,0 +1,48 @@
+#pragma once
+
+#include "automation/Variant.h"
+#include "office/calls/Options.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+#include <sys/types.h>
+
+namespace officetest {
+
+// The URLs of the documents open in the office that listens on the UNO pipe pipeName.
+QStringList documentsOpenIn(const QString& pipeName);
+
+// The UNO pipe an office of this process listens on, from its command line.
+QString pipeOf(pid_t pid);
+// The offices of this process that have the document open, asked for a few seconds until one
+// answers that it has.
+QList<pid_t> officesHolding(const QString& path);
+
+// xdotool's list of window names as text: the legacy name it reads is Latin-1 where the office
+// sets no UTF-8 one.
+QString windowNames(const QByteArray& output);
+
+// The soffice.bin processes this test process started.
+QList<pid_t> officeChildren();
+bool processAlive(pid_t pid);
+// Blocks until pid is gone or the limit passes; true when gone.
+bool waitForProcessGone(pid_t pid, int limitMs);
+
+// Session folders of this process, and of dead ones, in the temp folder.
+QStringList sessionFolders();
+
+// The server as the program creates it, with options of its own.
+automation::Variant createWord(const office::Options& options = {});
+// Options with a stall window of their own.
+inline office::Options withStallWindow(std::chrono::milliseconds window) {
+    office::Options options;
+    options.stallWindow = window;
+    return options;
+}
+
+} // namespace officetest
