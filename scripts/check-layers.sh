@@ -13,6 +13,11 @@ declare -A allowed=(
     [office/calls]="office/calls office/process automation"
     [office/writer]="office/writer office/calls office/process automation util"
 )
+# Single headers a layer may include from beside it: the server answers to the contract that the
+# windows call through, spelled once.
+declare -A allowedFiles=(
+    [office/writer]="word/Contract.h"
+)
 status=0
 for layer in "${!allowed[@]}"; do
     [ -d "$layer" ] || continue
@@ -22,6 +27,9 @@ for layer in "${!allowed[@]}"; do
         ok=0
         for a in ${allowed[$layer]}; do
             [ "$folder" = "$a" ] && ok=1
+        done
+        for f in ${allowedFiles[$layer]:-}; do
+            [ "$target" = "$f" ] && ok=1
         done
         # Headers of the same folder, included by their bare names, and system headers.
         [[ "$target" != */* ]] && ok=1

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Variant.h"
+#include "word/Contract.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,25 +9,6 @@
 // The word processor's automation interface as the windows use it: every call by member name,
 // with positional arguments only.
 namespace word {
-
-inline const QString ProgId = QStringLiteral("word.application");
-
-// The PDF member of the word processor's save-format enumeration.
-constexpr qint32 wdFormatPDF = 17;
-
-namespace member {
-inline const QString Visible = QStringLiteral("Visible");
-inline const QString Documents = QStringLiteral("Documents");
-inline const QString Open = QStringLiteral("Open");
-inline const QString ActiveDocument = QStringLiteral("ActiveDocument");
-inline const QString PrintOut = QStringLiteral("PrintOut");
-inline const QString PrintPreview = QStringLiteral("PrintPreview");
-inline const QString ClosePrintPreview = QStringLiteral("ClosePrintPreview");
-inline const QString SaveAs = QStringLiteral("SaveAs");
-inline const QString Close = QStringLiteral("Close");
-inline const QString Quit = QStringLiteral("Quit");
-inline const QString Lookahead = QStringLiteral("Lookahead");
-} // namespace member
 
 using automation::Variant;
 

@@ -4,6 +4,7 @@
 #include "office/writer/Arguments.h"
 #include "office/writer/Failure.h"
 #include "office/writer/WriterSession.h"
+#include "word/Contract.h"
 
 namespace office {
 
@@ -21,7 +22,7 @@ public:
         : m_session(std::move(session)) {}
 
     int memberId(const QString& name) override {
-        return name.compare(QStringLiteral("Open"), Qt::CaseInsensitive) == 0 ? 1 : -1;
+        return name.compare(word::member::Open, Qt::CaseInsensitive) == 0 ? 1 : -1;
     }
 
     Variant invokeMember(int id, unsigned kind, Arguments& args) override {
@@ -52,11 +53,11 @@ public:
         , m_documents(std::make_shared<Documents>(m_session)) {}
 
     int memberId(const QString& name) override {
-        return memberIdIn(name, {{"Visible", Visible},
-                                 {"Documents", DocumentsMember},
-                                 {"ActiveDocument", ActiveDocument},
-                                 {"Quit", Quit},
-                                 {"Lookahead", Lookahead}});
+        return memberIdIn(name, {{word::member::Visible, Visible},
+                                 {word::member::Documents, DocumentsMember},
+                                 {word::member::ActiveDocument, ActiveDocument},
+                                 {word::member::Quit, Quit},
+                                 {word::member::Lookahead, Lookahead}});
     }
 
     Variant invokeMember(int id, unsigned kind, Arguments& args) override {
@@ -105,8 +106,7 @@ DispatchPtr createApplication(const Options& options) {
 }
 
 void registerServer(automation::Registry& registry, const Options& options) {
-    registry.add(QStringLiteral("word.application"),
-                 [options] { return createApplication(options); });
+    registry.add(word::ProgId, [options] { return createApplication(options); });
 }
 
 } // namespace office

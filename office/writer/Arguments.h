@@ -23,6 +23,6 @@ bool boolArgument(const automation::Arguments& args, qsizetype i);
 [[noreturn]] void throwUnknownName();
 
 // The id of a member by its name, which callers may spell in any case; -1 when there is none.
-int memberIdIn(const QString& name, std::initializer_list<std::pair<const char*, int>> members);
+int memberIdIn(const QString& name, std::initializer_list<std::pair<QString, int>> members);
 
 } // namespace office

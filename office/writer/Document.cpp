@@ -10,6 +10,7 @@
 #include "office/writer/PrintWatcher.h"
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
+#include "word/Contract.h"
 
 #include <atomic>
 #include <thread>
@@ -23,13 +24,6 @@ using automation::Variant;
 using Clock = std::chrono::steady_clock;
 template <class T> using Ref = css::uno::Reference<T>;
 
-namespace {
-
-// The word processor's save format for PDF, the only one this server writes.
-constexpr qint32 formatPdf = 17;
-
-} // namespace
-
 Document::Document(std::weak_ptr<WriterSession> session, std::shared_ptr<SupervisedOffice> office,
                    std::shared_ptr<LoadedDocument> state)
     : m_session(std::move(session))
@@ -42,11 +36,11 @@ Document::~Document() {
 }
 
 int Document::memberId(const QString& name) {
-    return memberIdIn(name, {{"PrintOut", PrintOut},
-                             {"PrintPreview", PrintPreview},
-                             {"ClosePrintPreview", ClosePrintPreview},
-                             {"SaveAs", SaveAs},
-                             {"Close", Close}});
+    return memberIdIn(name, {{word::member::PrintOut, PrintOut},
+                             {word::member::PrintPreview, PrintPreview},
+                             {word::member::ClosePrintPreview, ClosePrintPreview},
+                             {word::member::SaveAs, SaveAs},
+                             {word::member::Close, Close}});
 }
 
 Variant Document::invokeMember(int id, unsigned kind, Arguments& args) {
@@ -190,11 +184,11 @@ void Document::saveAs(const QString& target, qint32 format) {
     const QString absolute = util::absolutePath(target);
     const QString failure = QStringLiteral("Das Dokument %1 kann nicht als %2 gespeichert werden")
                                 .arg(quoted(m_state->path), quoted(absolute));
-    if (format != formatPdf) {
+    if (format != word::wdFormatPDF) {
         throw ServerError(failure + QStringLiteral(": Das Dateiformat %1 wird nicht "
                                                    "unterstützt, nur PDF (%2)")
                                         .arg(format)
-                                        .arg(formatPdf));
+                                        .arg(word::wdFormatPDF));
     }
     requireOpen(failure);
     const QString folder = util::containingFolder(absolute);

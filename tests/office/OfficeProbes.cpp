@@ -2,6 +2,7 @@
 
 #include "office/process/Bridge.h"
 #include "office/writer/Application.h"
+#include "word/Contract.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -149,7 +150,7 @@ QStringList sessionFolders() {
 automation::Variant createWord(const office::Options& options) {
     automation::Registry registry;
     office::registerServer(registry, options);
-    return registry.createObject(QStringLiteral("word.application"));
+    return registry.createObject(word::ProgId);
 }
 
 } // namespace officetest
