@@ -7,8 +7,8 @@
 
 namespace office {
 
-// A worker thread for the calls into the office. The caller waits for each call under its own
-// supervision, so a hung office cannot block it; a worker stuck in such a call is abandoned.
+// The thread the calls into one office run on. The caller waits for each call under its own
+// supervision, so a hung office cannot block it; a thread stuck in such a call is abandoned.
 class CallThread {
 public:
     CallThread();

@@ -40,7 +40,7 @@ thread_local bool keepingAlive = false;
 // Lets go of the office's objects; on the call thread, where they were made.
 void disconnect(Link& link) {
     link.windowWatch.clear();
-    link.connection.reset();
+    link.bridge.reset();
 }
 
 } // namespace
@@ -73,21 +73,21 @@ SupervisedOffice::SupervisedOffice(const Options& options, bool display)
     auto process = std::make_shared<OfficeProcess>(
         OfficeProcess::Settings{programDir, display, options.environment},
         OfficeProcess::Start::Later);
-    m_runner = std::make_unique<CallThread>();
+    m_callThread = std::make_unique<CallThread>();
     const auto deadline = Clock::now() + options.startLimit;
     std::weak_ptr<Link> weakLink = m_link;
     std::weak_ptr<OfficeProcess> weakProcess = process;
-    m_runner->post([link = m_link, process, deadline, weakLink, weakProcess, display] {
+    m_callThread->post([link = m_link, process, deadline, weakLink, weakProcess, display] {
         try {
             process->start();
-            link->connection = std::make_unique<Bridge>(*process, deadline, [weakLink] {
+            link->bridge = std::make_unique<Bridge>(*process, deadline, [weakLink] {
                 if (auto l = weakLink.lock())
                     l->bridgeGone = true;
             });
             if (display) {
                 // Only during our calls: between them the user may work in a shown document.
                 link->windowWatch =
-                    WindowGuard::watch(link->connection->context(), [weakLink, weakProcess] {
+                    WindowGuard::watch(link->bridge->context(), [weakLink, weakProcess] {
                         const auto l = weakLink.lock();
                         if (!l || l->callsRunning == 0)
                             return;
@@ -113,13 +113,13 @@ SupervisedOffice::~SupervisedOffice() {
         // Still ending: the call thread finishes that and then itself. Otherwise it is joined,
         // so that what the office left behind goes before the caller does.
         if (!*m_gone)
-            m_runner->detach();
-        m_runner.reset();
+            m_callThread->detach();
+        m_callThread.reset();
         return;
     }
     kill();
-    m_runner->post([link = m_link] { disconnect(*link); });
-    m_runner.reset();
+    m_callThread->post([link = m_link] { disconnect(*link); });
+    m_callThread.reset();
 }
 
 void SupervisedOffice::kill() {
@@ -184,10 +184,10 @@ void SupervisedOffice::supervise(const Call& call, std::future<void>& future) {
 void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) {
     if (m_dead)
         throw ServerError(call.failure + QStringLiteral(": ") + diedText);
-    auto future = m_runner->post([link = m_link, task = std::move(task)] {
-        if (!link->connection)
+    auto future = m_callThread->post([link = m_link, task = std::move(task)] {
+        if (!link->bridge)
             throw ServerError(link->startError);
-        task(*link->connection);
+        task(*link->bridge);
     });
     ++m_link->callsRunning;
     const auto done = qScopeGuard([this] { --m_link->callsRunning; });
@@ -260,17 +260,17 @@ void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
 }
 
 void SupervisedOffice::release(std::function<void()> drop) {
-    if (m_runner)
-        m_runner->post(std::move(drop));
+    if (m_callThread)
+        m_callThread->post(std::move(drop));
 }
 
 std::future<void> SupervisedOffice::prepare(std::function<void(Bridge&)> task) {
-    return m_runner->post([link = m_link, task = std::move(task)] {
-        if (!link->connection)
+    return m_callThread->post([link = m_link, task = std::move(task)] {
+        if (!link->bridge)
             throw ServerError(link->startError);
         ++link->callsRunning;
         const auto done = qScopeGuard([&link] { --link->callsRunning; });
-        task(*link->connection);
+        task(*link->bridge);
     });
 }
 
@@ -284,7 +284,7 @@ void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
         // Whatever remains is killed below.
     }
     if (!m_dead) {
-        auto drop = m_runner->post([link = m_link] { disconnect(*link); });
+        auto drop = m_callThread->post([link = m_link] { disconnect(*link); });
         drop.wait_for(limit);
         m_process->waitForExit(std::min(limit, std::chrono::milliseconds(3000)));
     }
@@ -294,10 +294,10 @@ void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
 std::future<void> SupervisedOffice::retire(std::chrono::milliseconds limit) {
     m_retired = true;
     m_dead = true;
-    return m_runner->post([link = m_link, process = m_process, limit, gone = m_gone]() mutable {
-        if (link->connection) {
+    return m_callThread->post([link = m_link, process = m_process, limit, gone = m_gone]() mutable {
+        if (link->bridge) {
             try {
-                link->connection->desktop()->terminate();
+                link->bridge->desktop()->terminate();
             } catch (const css::uno::Exception&) {
                 // Whatever remains is killed below.
             }

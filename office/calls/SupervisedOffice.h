@@ -14,12 +14,12 @@
 
 namespace office {
 
-// What the worker thread shares with the calls it runs. Tasks hold it by shared_ptr so that a
+// What the call thread shares with the calls it runs. Tasks hold it by shared_ptr so that a
 // task still running after its caller gave up never touches freed memory.
 struct Link {
-    std::unique_ptr<Bridge> connection;                    // set and cleared on the worker thread
+    std::unique_ptr<Bridge> bridge;                        // set and cleared on the call thread
     css::uno::Reference<css::uno::XInterface> windowWatch; // likewise
-    QString startError;                                    // why the connection failed
+    QString startError;                                    // why the bridge could not be made
     std::atomic<bool> connected = false;
     std::atomic<bool> bridgeGone = false;
     // The office opened a window of its own (a question, a warning) and was ended for it.
@@ -48,7 +48,7 @@ public:
     // Ends the office at once (SIGKILL); shutdown() first for a regular end.
     ~SupervisedOffice();
 
-    // Runs task on the worker thread and waits for it, supervised: an office that stops making
+    // Runs task on the call thread and waits for it, supervised: an office that stops making
     // progress for the stall window, passes the ceiling, opens a window of its own or dies
     // becomes dead (killed), and the call throws ServerError "<failure>: <reason>". ServerErrors
     // of the task pass unchanged, other office errors become a German text after the failure.
@@ -57,7 +57,7 @@ public:
         run(Call{failure, {}, {}}, std::move(task));
     }
 
-    // Hands the release of office references to the worker thread.
+    // Hands the release of office references to the call thread.
     void release(std::function<void()> drop);
     // Queues task on the call thread without waiting for it or supervising it: work that
     // readies an office nobody waits for yet. A window of its own ends the office as during a
@@ -97,7 +97,7 @@ private:
     std::function<void()> m_whileWaiting;
     std::shared_ptr<OfficeProcess> m_process;
     std::shared_ptr<Link> m_link;
-    std::unique_ptr<CallThread> m_runner;
+    std::unique_ptr<CallThread> m_callThread;
     std::atomic<bool> m_dead = false;
     bool m_retired = false;
     // Set by the call thread once the retired office is gone.

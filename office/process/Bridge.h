@@ -9,7 +9,7 @@ namespace office {
 
 class OfficeProcess;
 
-// A UNO bridge to one office process. Made and used on the session's worker thread.
+// A UNO bridge to one office process. Made and used on its office's call thread.
 class Bridge {
 public:
     // Retries until the office accepts on its pipe or the deadline passes; restarts the office

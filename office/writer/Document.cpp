@@ -31,7 +31,7 @@ Document::Document(std::weak_ptr<WriterSession> session, std::shared_ptr<Supervi
     , m_state(std::move(state)) {}
 
 Document::~Document() {
-    // The last reference to the office's document goes on the worker thread.
+    // The last reference to the office's document goes on the call thread.
     m_office->release([state = std::move(m_state)] {});
 }
 

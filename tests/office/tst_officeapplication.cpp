@@ -16,7 +16,7 @@
 using automation::Variant;
 using namespace officetest;
 
-class OfficeServerTest : public QObject {
+class OfficeApplicationTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,7 +53,7 @@ const QString angebotMarker = QStringLiteral("KolventAngebotEins");
 
 } // namespace
 
-void OfficeServerTest::initTestCase() {
+void OfficeApplicationTest::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
     {
@@ -87,12 +87,12 @@ void OfficeServerTest::initTestCase() {
     word::setVisible(m_word, true);
 }
 
-Variant OfficeServerTest::open(const QString& file) {
+Variant OfficeApplicationTest::open(const QString& file) {
     word::open(word::documents(m_word), file);
     return word::activeDocument(m_word);
 }
 
-void OfficeServerTest::pdfBesideSource_data() {
+void OfficeApplicationTest::pdfBesideSource_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("marker");
     QTest::newRow("docx") << angebot << angebotMarker;
@@ -105,7 +105,7 @@ void OfficeServerTest::pdfBesideSource_data() {
         << longName() << QStringLiteral("KolventLangerName");
 }
 
-void OfficeServerTest::pdfBesideSource() {
+void OfficeApplicationTest::pdfBesideSource() {
     QFETCH(QString, file);
     QFETCH(QString, marker);
     const QString source = path(file);
@@ -128,7 +128,7 @@ void OfficeServerTest::pdfBesideSource() {
     QVERIFY(pdfText(target).contains(marker));
 }
 
-void OfficeServerTest::badDocumentFailsOpen_data() {
+void OfficeApplicationTest::badDocumentFailsOpen_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << QStringLiteral("Fehlt.docx")
@@ -150,7 +150,7 @@ void OfficeServerTest::badDocumentFailsOpen_data() {
         << QStringLiteral("Formel.docx") << QStringLiteral("kein Textdokument");
 }
 
-void OfficeServerTest::badDocumentFailsOpen() {
+void OfficeApplicationTest::badDocumentFailsOpen() {
     QFETCH(QString, file);
     QFETCH(QString, reason);
     const QString source = path(file);
@@ -171,7 +171,7 @@ void OfficeServerTest::badDocumentFailsOpen() {
     QVERIFY(pdfText(target).contains(angebotMarker));
 }
 
-void OfficeServerTest::failedExportKeepsOlderPdf_data() {
+void OfficeApplicationTest::failedExportKeepsOlderPdf_data() {
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("reason");
     QTest::newRow("format other than PDF")
@@ -182,7 +182,7 @@ void OfficeServerTest::failedExportKeepsOlderPdf_data() {
     QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("nicht genug Platz");
 }
 
-void OfficeServerTest::failedExportKeepsOlderPdf() {
+void OfficeApplicationTest::failedExportKeepsOlderPdf() {
     QFETCH(QString, problem);
     QFETCH(QString, reason);
     const QString folder = path(QStringLiteral("Ausgabe %1").arg(problem));
@@ -250,7 +250,7 @@ void OfficeServerTest::failedExportKeepsOlderPdf() {
     QCOMPARE(tempFiles(folder), QStringList());
 }
 
-void OfficeServerTest::quitEndsOffice() {
+void OfficeApplicationTest::quitEndsOffice() {
     const QList<pid_t> offices = officeChildren();
     QCOMPARE(offices.size(), 1);
     word::quit(m_word, false);
@@ -260,7 +260,7 @@ void OfficeServerTest::quitEndsOffice() {
     QCOMPARE(sessionFolders(), QStringList());
 }
 
-void OfficeServerTest::missingOfficeFailsAtCreation() {
+void OfficeApplicationTest::missingOfficeFailsAtCreation() {
     automation::Registry registry;
     office::Options options;
     options.programDir = m_dir.filePath(QStringLiteral("kein-office"));
@@ -274,7 +274,7 @@ void OfficeServerTest::missingOfficeFailsAtCreation() {
     }
 }
 
-void OfficeServerTest::cleanupTestCase() {
+void OfficeApplicationTest::cleanupTestCase() {
     m_word = {};
     const auto now = folderState(m_dir.path());
     for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it)
@@ -282,5 +282,5 @@ void OfficeServerTest::cleanupTestCase() {
     QCOMPARE(lockFiles(m_dir.path()), QStringList());
 }
 
-QTEST_GUILESS_MAIN(OfficeServerTest)
-#include "tst_officeserver.moc"
+QTEST_GUILESS_MAIN(OfficeApplicationTest)
+#include "tst_officeapplication.moc"
