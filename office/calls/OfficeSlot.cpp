@@ -1,6 +1,7 @@
 #include "office/calls/OfficeSlot.h"
 
 #include "automation/Error.h"
+#include "office/calls/FutureEnded.h"
 
 #include <algorithm>
 
@@ -19,10 +20,6 @@ constexpr std::chrono::milliseconds quitLimit = std::chrono::seconds(10);
 // documents), late enough that the two run side by side only briefly.
 constexpr double growthLead = 0.95;
 constexpr int documentLead = 12;
-
-bool ready(const std::future<void>& future) {
-    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 
 } // namespace
 
@@ -170,11 +167,11 @@ void OfficeSlot::reapRetired(bool wait) {
             r.gone.wait_for(std::chrono::seconds(2));
             return true;
         }
-        if (!wait && !ready(r.gone) && Clock::now() - r.since > quitLimit) {
+        if (!wait && !futureEnded(r.gone) && Clock::now() - r.since > quitLimit) {
             r.office->kill();
             return false; // reaped the next time round
         }
-        return ready(r.gone);
+        return futureEnded(r.gone);
     });
 }
 

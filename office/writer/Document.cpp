@@ -223,12 +223,7 @@ void Document::close() {
     if (session)
         session->forget(m_state);
     m_closed = true;
-    m_office->run(failure, [state = m_state](Bridge&) {
-        const auto component = std::move(state->component);
-        state->component.clear();
-        state->frame.clear();
-        closeComponent(component);
-    });
+    m_office->run(failure, [state = m_state](Bridge&) { closeLoaded(*state); });
     if (!session)
         return;
     try {

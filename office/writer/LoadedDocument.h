@@ -14,4 +14,8 @@ struct LoadedDocument {
     css::uno::Reference<css::frame::XFrame> frame; // what it is shown in, found at loading
 };
 
+// Closes the document in its office, on the office's call thread, its references let go first
+// so that nothing is left pointing at a closed document. Throws what the close meets.
+void closeLoaded(LoadedDocument& document);
+
 } // namespace office

@@ -1,48 +1,39 @@
 #include "office/writer/Lookahead.h"
 
 #include "automation/Error.h"
-#include "office/writer/Components.h"
+#include "office/calls/FutureEnded.h"
 #include "office/writer/DocumentLoader.h"
 
 #include <algorithm>
 
 namespace office {
 
-namespace {
-
-// Whether the load has ended: an empty future was already waited for.
-bool loadEnded(const std::future<void>& future) {
-    return !future.valid() || future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+bool loadSucceeded(AheadDocument& document) {
+    try {
+        document.loaded.get();
+        return true;
+    } catch (...) {
+        // A load that failed may have met a dead office nobody has noticed yet: the slot starts
+        // afresh there.
+        document.office->kill();
+        return false;
+    }
 }
-
-} // namespace
 
 void drop(AheadDocument& document) {
     if (!document.office)
         return;
     // A load can take minutes (or hang); the office holds nothing else of the caller's.
-    if (!loadEnded(document.loaded)) {
+    if (!futureEnded(document.loaded))
         document.office->kill();
-    } else if (document.loaded.valid()) {
-        try {
-            document.loaded.get();
-        } catch (...) {
-            // A load that failed may have met a dead office nobody has noticed yet: the slot
-            // starts afresh there.
-            document.office->kill();
-        }
-    }
+    else if (document.loaded.valid())
+        loadSucceeded(document);
     // Behind the load on the office's own thread, where its objects go too; whatever the close
     // meets, the next call there learns of it under supervision.
     document.office->release([state = std::move(document.state)] {
-        const auto component = std::move(state->component);
-        state->component.clear();
-        state->frame.clear();
-        if (component.is()) {
-            try {
-                closeComponent(component);
-            } catch (const css::uno::Exception&) {
-            }
+        try {
+            closeLoaded(*state);
+        } catch (const css::uno::Exception&) {
         }
     });
     document.office.reset();

@@ -61,5 +61,8 @@ private:
 
 // Lets go of a document that was loaded ahead and is not used.
 void drop(AheadDocument& document);
+// Takes the outcome of a load that has ended; false when it failed, and then its office ends
+// too.
+bool loadSucceeded(AheadDocument& document);
 
 } // namespace office

@@ -1,6 +1,7 @@
 #include "office/writer/WriterSession.h"
 
 #include "automation/Error.h"
+#include "office/calls/FutureEnded.h"
 #include "office/calls/OfficeCount.h"
 #include "office/writer/Components.h"
 #include "office/writer/Document.h"
@@ -21,10 +22,6 @@ namespace {
 bool haveDisplay() {
     return !qEnvironmentVariableIsEmpty("DISPLAY") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-bool ready(const std::future<void>& future) {
-    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 } // namespace
@@ -100,11 +97,9 @@ void WriterSession::quit() {
         slot->quit([documents](Bridge&) {
             for (const auto& document : documents) {
                 try {
-                    closeComponent(document->component);
+                    closeLoaded(*document);
                 } catch (const css::uno::Exception&) {
                 }
-                document->component.clear();
-                document->frame.clear();
             }
         });
     }
@@ -182,7 +177,7 @@ void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office, cons
         (*slot)->documentDone(office, wantDisplay(), idle(slot->get()), [request](Bridge& bridge) {
             LoadedDocument document;
             loadDocument(bridge, request, document);
-            closeComponent(document.component);
+            closeLoaded(document);
         });
     }
     fillLookahead();
@@ -200,13 +195,10 @@ bool WriterSession::handOver(AheadDocument& document) {
     const QString& path = document.state->path;
     const Call call = openCall(path);
     auto unchanged = [&] { return util::pathStatus(path).sameVersion(document.version); };
-    if (ready(document.loaded)) {
-        try {
-            document.loaded.get();
-        } catch (...) {
-            // Loaded again below, as the run's own load, which says what is wrong; in a fresh
-            // office, for this one may have died without anyone noticing.
-            document.office->kill();
+    if (futureEnded(document.loaded)) {
+        // A failed load is loaded again as the run's own, which says what is wrong, in a fresh
+        // office.
+        if (!loadSucceeded(document)) {
             drop(document);
             return false;
         }
