@@ -112,10 +112,9 @@ bool copyTree(const QString& from, const QString& to) {
 // Where a profile the office has set up once is kept for the next sessions: a fresh profile
 // makes the office restart itself on its first start. Tied to the installed office and to our
 // settings, so an update of either starts a new one.
-QString templateFolderOf(const QString& programDir) {
+QString templateFolderOf(const QString& programDir, const QByteArray& settings) {
     QFile version(programDir + QStringLiteral("/versionrc"));
-    QByteArray key =
-        QFile::encodeName(programDir) + profileRegistry(programDir) + bundledFontNames();
+    QByteArray key = QFile::encodeName(programDir) + settings + bundledFontNames();
     if (version.open(QIODevice::ReadOnly))
         key += version.readAll();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -129,7 +128,9 @@ QString templateFolderOf(const QString& programDir) {
 } // namespace
 
 QString prepareProfile(const QString& programDir, const QString& profile) {
-    const QString templateFolder = templateFolderOf(programDir);
+    // The settings ask fontconfig which fonts are installed: asked once.
+    const QByteArray settings = profileRegistry(programDir);
+    const QString templateFolder = templateFolderOf(programDir, settings);
     if (!templateFolder.isEmpty() &&
         QFileInfo::exists(templateFolder + QStringLiteral("/user/registrymodifications.xcu")) &&
         copyTree(templateFolder, profile))
@@ -137,7 +138,6 @@ QString prepareProfile(const QString& programDir, const QString& profile) {
     QDir(profile).removeRecursively();
     const QString user = profile + QStringLiteral("/user");
     QFile registry(user + QStringLiteral("/registrymodifications.xcu"));
-    const QByteArray settings = profileRegistry(programDir);
     bool fonts = QDir().mkpath(user + QStringLiteral("/fonts"));
     QDirIterator it(bundledFonts, QDir::Files);
     while (fonts && it.hasNext()) {
