@@ -1,10 +1,11 @@
 #include "forms/FormHaupt.h"
 
-#include "automation/Error.h"
 #include "automation/Registry.h"
+#include "forms/FormWordReportWait.h"
 #include "forms/Layout.h"
 #include "forms/TypeAheadListBox.h"
-#include "framework/Application.h"
+#include "forms/run/BatchRun.h"
+#include "framework/Dialogs.h"
 #include "framework/ErrorReport.h"
 #include "util/FileNames.h"
 #include "util/FolderPicker.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStyle>
 
@@ -64,6 +66,26 @@ bool acceptAsCopy(QDropEvent* event, bool carriesPaths) {
     event->accept();
     return true;
 }
+
+// The run's stop from the progress window's "Abbrechen", its go on from the question.
+class WindowRunControl final : public RunControl {
+public:
+    WindowRunControl(const TfrmWordWait& wait, framework::Dialogs& dialogs, QWidget* owner)
+        : m_wait(wait)
+        , m_dialogs(dialogs)
+        , m_owner(owner) {}
+
+    bool stopAsked() override { return m_wait.Stop; }
+    bool goOn() override {
+        return m_dialogs.confirm(m_owner, QStringLiteral("Bestätigen"),
+                                 QStringLiteral("Weitermachen?")) != framework::Answer::No;
+    }
+
+private:
+    const TfrmWordWait& m_wait;
+    framework::Dialogs& m_dialogs;
+    QWidget* m_owner;
+};
 
 } // namespace
 
@@ -298,13 +320,32 @@ void TfrmHaupt::btLoeschenClick() {
 }
 
 void TfrmHaupt::btVorschauClick() {
-    RunBatch(BatchMode::Preview);
+    RunBatch(RunKind::Preview);
 }
 void TfrmHaupt::btDruckClick() {
-    RunBatch(BatchMode::Print);
+    RunBatch(RunKind::Print);
 }
 void TfrmHaupt::btPDFClick() {
-    RunBatch(BatchMode::Pdf);
+    RunBatch(RunKind::Pdf);
+}
+
+// The run itself is BatchRun's; the window gives it the progress window and its question.
+void TfrmHaupt::RunBatch(RunKind Kind) {
+    ++m_runDepth;
+    auto wait = std::make_unique<TfrmWordWait>(this);
+    const auto release = qScopeGuard([this, &wait] {
+        wait->close();
+        wait.release()->deleteLater();
+        if (--m_runDepth == 0 && m_closePending) {
+            m_closePending = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    if (!runKind(Kind).showsDocuments)
+        wait->showCentred();
+
+    WindowRunControl control(*wait, m_services.dialogs, this);
+    BatchRun(FWordSrv, paths(), Kind, m_services.desktop, m_services.clock).run(control);
 }
 
 void TfrmHaupt::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Variant.h"
+#include "forms/run/RunKinds.h"
 #include "framework/OpenDialog.h"
 
 #include <QSet>
@@ -38,14 +39,12 @@ struct HauptServices {
 class TfrmHaupt : public QWidget {
     Q_OBJECT
 public:
-    enum class BatchMode { Print, Preview, Pdf };
-
     explicit TfrmHaupt(const HauptServices& services);
     ~TfrmHaupt() override;
 
     void AddFile(const QString& Path);
     void UpdateButtons();
-    void RunBatch(BatchMode Mode);
+    void RunBatch(RunKind Kind);
 
     // The full paths in list order; parallel to the list box items.
     const QStringList& paths() const;

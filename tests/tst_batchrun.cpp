@@ -1,16 +1,16 @@
+#include "RunLog.h"
 #include "TestWindow.h"
 
 #include "forms/FormWordReportWait.h"
 #include "framework/Application.h"
-#include "util/FileNames.h"
 #include "word/Word.h"
 
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 
-using Mode = TfrmHaupt::BatchMode;
-Q_DECLARE_METATYPE(TfrmHaupt::BatchMode)
+using Mode = RunKind;
+Q_DECLARE_METATYPE(RunKind)
 
 namespace {
 
@@ -24,36 +24,6 @@ const char* commandFor(Mode mode) {
         return "btPDF";
     }
     return nullptr;
-}
-
-// The log a run makes for one document N (1-based) at path.
-QStringList documentCalls(Mode mode, int n, const QString& path) {
-    const QString doc = QStringLiteral("doc%1").arg(n);
-    QStringList calls = {"app.Documents mg", "docs.Open m ByRef(String(" + path + "))",
-                         "app.ActiveDocument mg"};
-    switch (mode) {
-    case Mode::Print:
-        calls << doc + ".PrintOut m Bool(0)";
-        break;
-    case Mode::Preview:
-        calls << doc + ".PrintPreview m" << doc + ".ClosePrintPreview m";
-        break;
-    case Mode::Pdf:
-        calls << doc + ".SaveAs m ByRef(String(" + util::folderPart(path) +
-                     util::FileBaseName(path) + ".pdf)) Int(17)";
-        break;
-    }
-    calls << doc + ".Close m Bool(0)";
-    return calls;
-}
-
-QStringList runCalls(Mode mode, const QStringList& paths) {
-    QStringList calls;
-    if (mode == Mode::Preview)
-        calls << "app.Visible p Bool(-1)";
-    for (int i = 0; i < paths.size(); ++i)
-        calls << documentCalls(mode, i + 1, paths[i]);
-    return calls;
 }
 
 int liveProgressWindows(const TfrmHaupt& w) {

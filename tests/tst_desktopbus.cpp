@@ -2,7 +2,7 @@
 // session bus (the test runs under dbus-run-session), and a run without any bus.
 #include "TestWindow.h"
 
-#include "forms/RunNotice.h"
+#include "forms/run/RunNotice.h"
 #include "framework/DBusDesktop.h"
 
 #include <QApplication>

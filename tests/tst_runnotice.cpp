@@ -3,12 +3,12 @@
 #include "TestWindow.h"
 
 #include "forms/FormWordReportWait.h"
-#include "forms/RunNotice.h"
+#include "forms/run/RunNotice.h"
 
 #include <QTest>
 
-using Mode = TfrmHaupt::BatchMode;
-Q_DECLARE_METATYPE(TfrmHaupt::BatchMode)
+using Mode = RunKind;
+Q_DECLARE_METATYPE(RunKind)
 
 namespace {
 
@@ -76,7 +76,7 @@ private slots:
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("expected");
-        using K = RunNotice::Kind;
+        using K = RunKind;
         using O = RunNotice::Outcome;
         QTest::newRow("one") << int(K::Pdf) << int(O::Completed) << 1 << 1
                              << "1 Dokument als PDF gespeichert.";
@@ -91,8 +91,9 @@ private slots:
         QFETCH(int, done);
         QFETCH(int, total);
         QFETCH(QString, expected);
-        QCOMPARE(RunNotice::body(RunNotice::Kind(kind), RunNotice::Outcome(outcome), done, total),
-                 expected);
+        QCOMPARE(
+            RunNotice::body(runKind(RunKind(kind)).done, RunNotice::Outcome(outcome), done, total),
+            expected);
     }
 };
 

@@ -12,12 +12,12 @@ class Desktop;
 // program's windows is active, one notification saying what was done.
 class RunNotice {
 public:
-    enum class Kind { Print, Pdf };
     enum class Outcome { Completed, Cancelled, Failed };
     // A run shorter than this is over before a user has turned to something else.
     static constexpr qint64 NotifyAfterMs = 10000;
 
-    RunNotice(framework::Desktop& desktop, const framework::Clock& clock, Kind kind, int total);
+    // what says what was done with the documents, as the kind's row says it ("gedruckt").
+    RunNotice(framework::Desktop& desktop, const framework::Clock& clock, QString what, int total);
     RunNotice(const RunNotice&) = delete;
     RunNotice& operator=(const RunNotice&) = delete;
 
@@ -26,13 +26,13 @@ public:
     void end(Outcome outcome, const QString& failedPath = {});
 
     static QString summary(Outcome outcome);
-    static QString body(Kind kind, Outcome outcome, int done, int total,
+    static QString body(const QString& what, Outcome outcome, int done, int total,
                         const QString& failedName = {});
 
 private:
     framework::Desktop& m_desktop;
     const framework::Clock& m_clock;
-    Kind m_kind;
+    QString m_what;
     int m_total;
     int m_done = 0;
     qint64 m_started;

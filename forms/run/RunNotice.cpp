@@ -1,4 +1,4 @@
-#include "forms/RunNotice.h"
+#include "forms/run/RunNotice.h"
 
 #include "framework/Clock.h"
 #include "framework/Desktop.h"
@@ -6,11 +6,11 @@
 
 #include <QLocale>
 
-RunNotice::RunNotice(framework::Desktop& desktop, const framework::Clock& clock, Kind kind,
+RunNotice::RunNotice(framework::Desktop& desktop, const framework::Clock& clock, QString what,
                      int total)
     : m_desktop(desktop)
     , m_clock(clock)
-    , m_kind(kind)
+    , m_what(std::move(what))
     , m_total(total)
     , m_started(clock.msecs()) {
     if (m_total > 0)
@@ -29,7 +29,7 @@ void RunNotice::end(Outcome outcome, const QString& failedPath) {
     if (m_total == 0 || m_clock.msecs() - m_started < NotifyAfterMs || m_desktop.programActive())
         return;
     m_desktop.notify(summary(outcome),
-                     body(m_kind, outcome, m_done, m_total,
+                     body(m_what, outcome, m_done, m_total,
                           failedPath.isEmpty() ? QString() : util::displayName(failedPath)),
                      outcome == Outcome::Failed);
 }
@@ -46,11 +46,9 @@ QString RunNotice::summary(Outcome outcome) {
     return QStringLiteral("Durchgang mit Fehler beendet");
 }
 
-QString RunNotice::body(Kind kind, Outcome outcome, int done, int total,
+QString RunNotice::body(const QString& what, Outcome outcome, int done, int total,
                         const QString& failedName) {
     const QLocale german(QLocale::German);
-    const QString what =
-        kind == Kind::Print ? QStringLiteral("gedruckt") : QStringLiteral("als PDF gespeichert");
     const QString count = german.toString(done);
     QString text =
         outcome == Outcome::Completed

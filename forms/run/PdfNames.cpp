@@ -1,4 +1,4 @@
-#include "forms/PdfNames.h"
+#include "forms/run/PdfNames.h"
 
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
