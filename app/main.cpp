@@ -4,6 +4,7 @@
 #include "framework/Clock.h"
 #include "framework/DBusDesktop.h"
 #include "framework/ErrorReport.h"
+#include "framework/FirstFrame.h"
 #include "framework/QtDialogs.h"
 #include "framework/QtFolderBrowser.h"
 #include "util/FolderPicker.h"
@@ -14,12 +15,19 @@
 #include "office/writer/Application.h"
 #endif
 
-int main(int argc, char** argv) {
-    framework::Application app(argc, argv);
+namespace {
+
+QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/kolvent-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    return icon;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    framework::Application app(argc, argv);
 
     automation::Registry objects;
 #ifdef KOLVENT_HAVE_OFFICE
@@ -33,9 +41,11 @@ int main(int argc, char** argv) {
     util::FolderPicker folders(browser);
     framework::DBusDesktop desktop;
 
+    framework::DeferredWindowIcon icon(programIcon);
     int result = 0;
     {
         TfrmHaupt frmHaupt({dialogs, errors, clock, objects, folders, desktop});
+        icon.setMainWindow(&frmHaupt);
         frmHaupt.show();
         result = app.run();
         frmHaupt.hide();

@@ -1,6 +1,9 @@
 // Times a program from its spawn to the X server's MapNotify of its window with the given
-// title. The probe listens for the map as an event, connected before the spawn, so neither a
-// poll nor a connection of its own falls into the time measured.
+// title, and on to the window's first frame on the screen. The probe listens for the map as an
+// event, connected before the spawn, so neither a poll nor a connection of its own falls into the
+// time to the map. The frame is read back from the screen: on a black root window, the window is
+// drawn once its top left corner (where both windows have their label) shows light background
+// and dark text alike; until then it shows the root's black through.
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -60,6 +63,26 @@ std::string windowTitle(xcb_connection_t* c, xcb_window_t w) {
     return {};
 }
 
+// Whether the window's top left corner shows light background and dark text.
+bool drawn(xcb_connection_t* c, xcb_window_t w) {
+    constexpr uint16_t width = 200, height = 40;
+    auto* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, width, height, ~0u), nullptr);
+    if (!image)
+        return false;
+    const uint8_t* data = xcb_get_image_data(image);
+    const int length = xcb_get_image_data_length(image);
+    bool light = false, dark = false;
+    // 32 bits a pixel, blue green red.
+    for (int i = 0; i + 3 < length; i += 4) {
+        const int brightness = data[i] + data[i + 1] + data[i + 2];
+        light = light || brightness > 3 * 200;
+        dark = dark || brightness < 3 * 100;
+    }
+    free(image);
+    return light && dark;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +125,19 @@ int main(int argc, char** argv) {
             }
             free(e);
         }
-        std::printf("start %d: mapped after %.1f ms\n", run, mapped - start);
+        double painted = 0;
+        while (painted == 0) {
+            if (drawn(c, window))
+                painted = nowMs();
+            else
+                usleep(500);
+            if (nowMs() - start > 10000) {
+                std::fprintf(stderr, "the window was never drawn\n");
+                return 1;
+            }
+        }
+        std::printf("start %d: mapped after %.1f ms, drawn after %.1f ms\n", run, mapped - start,
+                    painted - start);
         std::fflush(stdout);
         closeWindow(c, window);
         waitpid(pid, nullptr, 0);

@@ -7,6 +7,7 @@
 #include "forms/run/BatchRun.h"
 #include "framework/Dialogs.h"
 #include "framework/ErrorReport.h"
+#include "framework/FirstFrame.h"
 #include "util/FileNames.h"
 #include "util/FolderPicker.h"
 #include "util/PathBytes.h"
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -146,9 +148,15 @@ void TfrmHaupt::buildControls() {
     BtDateiWeg = pushButton("BtDateiWeg", QStringLiteral("< Datei entfernen"), {352, 126, 109, 25});
     btLoeschen = pushButton("btLoeschen", QStringLiteral("< löschen"), {352, 157, 109, 25});
     BitBtn1 = glyphButton("BitBtn1", QStringLiteral("&Schließen"), {352, 320, 105, 25});
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    // The picture stands to the right of the caption.
+    // The picture stands to the right of the caption. It comes from the icon theme, which is read
+    // for it: after the first frame, an empty picture of its size keeping the caption in place
+    // until then.
+    QPixmap blank(BitBtn1->iconSize());
+    blank.fill(Qt::transparent);
+    BitBtn1->setIcon(QIcon(blank));
     BitBtn1->setLayoutDirection(Qt::RightToLeft);
+    framework::afterFirstFrame(
+        this, [this] { BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton)); });
     btVorschau = glyphButton("btVorschau", QStringLiteral("Vorschau"), {352, 214, 109, 25});
     btDruck = glyphButton("btDruck", QStringLiteral("drucken"), {352, 245, 109, 25});
     btPDF = glyphButton("btPDF", QStringLiteral("in PDF drucken"), {352, 276, 109, 25});

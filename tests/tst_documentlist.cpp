@@ -4,7 +4,9 @@
 #include "framework/Application.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -85,11 +87,27 @@ private slots:
         QCOMPARE(t.window->LbDateiZahl->pos(), QPoint(136 + 8, 8));
         QCOMPARE(t.window->Label1->font().pixelSize(), 15);
         QCOMPARE(t.window->ListBoxDatei->font().pixelSize(), 11);
-        QVERIFY(!t.window->BitBtn1->icon().isNull());
         QCOMPARE(t.window->ListBoxDatei->count(), 0);
         QVERIFY(t.dialogs.errors.isEmpty());
 
+        // The close button's picture comes after the first frame, in the place kept for it: only
+        // the picture's own square changes, the caption stays where it is.
+        QPushButton* close = t.window->BitBtn1;
+        const QImage before = close->grab().toImage();
         showAndActivate(t);
+        const QImage expected =
+            close->style()->standardIcon(QStyle::SP_DialogCloseButton).pixmap(16).toImage();
+        QTRY_COMPARE(close->icon().pixmap(16).toImage(), expected);
+        const QImage after = close->grab().toImage();
+        QCOMPARE(after.size(), before.size());
+        QRect changed;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    changed |= QRect(x, y, 1, 1);
+        QVERIFY(!changed.isEmpty());
+        QVERIFY2(changed.width() <= 16 && changed.height() <= 16,
+                 qPrintable(QStringLiteral("%1x%2").arg(changed.width()).arg(changed.height())));
         QCOMPARE(QApplication::focusWidget(), t.window->ListBoxDatei);
         // Tab order: the list, then the buttons in their given order.
         const QStringList order = {"BtDateiDazu", "BtOrdnerDazu", "BtDateiWeg", "btLoeschen",

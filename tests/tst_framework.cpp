@@ -5,8 +5,10 @@
 #include "automation/Registry.h"
 #include "framework/Application.h"
 #include "framework/ErrorReport.h"
+#include "framework/FirstFrame.h"
 #include "framework/OpenDialog.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -106,6 +108,46 @@ private slots:
             QCOMPARE(dialogs.openRequests[i].fileName, seen[i].first);
             QCOMPARE(dialogs.openRequests[i].filterIndex, seen[i].second);
         }
+    }
+
+    // The program's icon: after the main window's first frame, not while it is being shown; at
+    // once for a message that comes before the main window.
+    void windowIconLater_data() {
+        QTest::addColumn<bool>("messageFirst");
+        QTest::newRow("main window") << false;
+        QTest::newRow("a message before it") << true;
+    }
+    void windowIconLater() {
+        QFETCH(bool, messageFirst);
+        QApplication::setWindowIcon(QIcon());
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        int made = 0;
+        bool paintedBefore = false;
+        class Main final : public QWidget {
+        public:
+            bool painted = false;
+
+        protected:
+            void paintEvent(QPaintEvent*) override { painted = true; }
+        } main;
+        framework::DeferredWindowIcon icon([&] {
+            ++made;
+            paintedBefore = main.painted;
+            return QIcon(picture);
+        });
+        if (messageFirst) {
+            QWidget message;
+            message.show();
+            QCOMPARE(made, 1);
+        }
+        icon.setMainWindow(&main);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QTRY_VERIFY(!QApplication::windowIcon().isNull());
+        QTest::qWait(50);
+        QCOMPARE(made, 1);
+        QCOMPARE(paintedBefore, !messageFirst);
     }
 };
 
