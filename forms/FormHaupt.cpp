@@ -1,5 +1,6 @@
 #include "forms/FormHaupt.h"
 
+#include "automation/Error.h"
 #include "automation/Registry.h"
 #include "forms/FormWordReportWait.h"
 #include "forms/Layout.h"
@@ -242,6 +243,27 @@ void TfrmHaupt::AddFile(const QString& Path) {
     m_names.insert(key);
     setCounter(ListBoxDatei->count());
     UpdateButtons();
+    if (DateiListe->size() >= 2)
+        prepareSession();
+}
+
+void TfrmHaupt::prepareSession() {
+    // Once for a whole folder import, after it.
+    if (m_preparePending)
+        return;
+    m_preparePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_preparePending = false;
+            // Only a help: a session that cannot do it runs as without.
+            try {
+                if (!FWordSrv.isEmpty())
+                    word::prepare(FWordSrv);
+            } catch (const automation::Error&) {
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmHaupt::UpdateButtons() {

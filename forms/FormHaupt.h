@@ -73,6 +73,9 @@ protected:
 private:
     void buildControls();
     void setCounter(qsizetype n);
+    // Tells the session, once control is back in the event loop, that a run over several
+    // documents may come.
+    void prepareSession();
 
     void FormCreate();
     void FormDestroy();
@@ -96,5 +99,6 @@ private:
     int m_runDepth = 0;
     bool m_closePending = false;
     bool m_counterSizePending = false;
+    bool m_preparePending = false;
     bool m_dragCarriesPaths = false;
 };

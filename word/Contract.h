@@ -25,6 +25,7 @@ inline const QString SaveAs = QStringLiteral("SaveAs");
 inline const QString Close = QStringLiteral("Close");
 inline const QString Quit = QStringLiteral("Quit");
 inline const QString Lookahead = QStringLiteral("Lookahead");
+inline const QString Prepare = QStringLiteral("Prepare");
 } // namespace member
 
 } // namespace word

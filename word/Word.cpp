@@ -50,16 +50,33 @@ void quit(const Variant& application, bool saveChanges) {
     application.invoke(member::Quit, InvokeKind::Method, {Variant::fromBool(saveChanges)});
 }
 
-bool lookahead(const Variant& application, const QStringList& paths) {
+namespace {
+
+// Whether the application is an object that has member: our own server's additions are not
+// every word processor's.
+bool offers(const Variant& application, const QString& member) {
     const auto object = application.deref().type() == Variant::Type::Dispatch
                             ? application.deref().toDispatch()
                             : nullptr;
-    if (!object || object->memberId(member::Lookahead) < 0)
+    return object && object->memberId(member) >= 0;
+}
+
+} // namespace
+
+bool lookahead(const Variant& application, const QStringList& paths) {
+    if (!offers(application, member::Lookahead))
         return false;
     automation::Arguments args;
     for (const QString& path : paths)
         args.append(Variant::fromString(path));
     application.invoke(member::Lookahead, InvokeKind::Method, args);
+    return true;
+}
+
+bool prepare(const Variant& application) {
+    if (!offers(application, member::Prepare))
+        return false;
+    application.invoke(member::Prepare, InvokeKind::Method);
     return true;
 }
 

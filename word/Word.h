@@ -31,4 +31,9 @@ void quit(const Variant& application, bool saveChanges);
 // then nothing was called.
 bool lookahead(const Variant& application, const QStringList& paths);
 
+// Tells a server that offers it that a run over several documents may begin soon, so that it
+// may ready what such a run uses; told again whenever that is still so. False where the server
+// does not offer it: then nothing was called.
+bool prepare(const Variant& application);
+
 } // namespace word

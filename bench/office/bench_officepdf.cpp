@@ -2,7 +2,8 @@
 // from the main window (with one office, and with the next documents loading in further
 // offices), against one `soffice --convert-to pdf` of the same files; also the server's own
 // share of each document beyond the office's load and export, and the time until the office is
-// connected. bench_officepdf [offices]: the second window run with that many offices.
+// connected; and a new window's first run against its next. bench_officepdf [offices [pause]]:
+// the window runs with that many offices, the user's pauses before a first run in ms.
 
 #include "OfficeTestSupport.h"
 #include "TestWindow.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The offices of the second window run: chosen from the machine unless given.
     const int requested = argc > 1 ? std::max(0, std::atoi(argv[1])) : 0;
+    // The user's pauses before a first run: window to list, list to click.
+    const int pauseMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1000;
     framework::Application::installGermanTranslations(app);
     QTemporaryDir dir;
     QStringList sources;
@@ -219,6 +222,18 @@ int main(int argc, char** argv) {
         unos.push_back(direct.run(sources));
         unoCpu.push_back(ownCpuSeconds() - before);
     }
+    // A new user's first run: the window opens, the list is filled a moment later (as after a
+    // folder chosen), the click comes a moment after that; then the next run over the same list.
+    std::vector<double> firsts, nexts;
+    for (int round = 0; round < 3; ++round) {
+        auto fresh = makeWindow(requested);
+        QTest::qWait(pauseMs);
+        for (const QString& source : sources)
+            fresh->window->AddFile(source);
+        QTest::qWait(pauseMs);
+        firsts.push_back(windowRun(*fresh));
+        nexts.push_back(windowRun(*fresh));
+    }
     // What the chosen offices hold at the end of a run.
     single.reset();
     QTest::qWait(2000);
@@ -292,5 +307,10 @@ int main(int argc, char** argv) {
     std::printf("ratio server / convert-to:          %.2f (goal <= 0.5)\n", server / convertTime);
     std::printf("ratio window run / convert-to:      %.2f one office, %.2f with %d (goal <= 0.5)\n",
                 singleRun / convertTime, chosenRun / convertTime, chosenCount);
+    std::printf("new window, %d offices, %d ms pauses: first run %.3f s, next run %.3f s (medians "
+                "of 3)\n",
+                chosenCount, pauseMs, median(firsts), median(nexts));
+    std::printf("ratio first / next run to convert-to: %.2f / %.2f (goal first <= 0.25, equal)\n",
+                median(firsts) / convertTime, median(nexts) / convertTime);
     return 0;
 }

@@ -175,6 +175,16 @@ void OfficeSlot::reapRetired(bool wait) {
     });
 }
 
+void OfficeSlot::rest() {
+    reapRetired(false);
+    dropSuccessor();
+    if (m_office && !m_office->dead())
+        retire(std::move(m_office));
+    m_office.reset();
+    m_documents = 0;
+    m_freshBytes = 0;
+}
+
 void OfficeSlot::quit(const std::function<void(Bridge&)>& closeOpen) {
     if (m_quit)
         return;

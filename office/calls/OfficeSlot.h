@@ -45,6 +45,10 @@ public:
     void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display, bool idle,
                       const std::function<void(Bridge&)>& warmUp = {});
 
+    // Ends the office in the background while none of the caller's documents is open in it (an
+    // office nobody needs for a while); the next call starts a fresh one.
+    void rest();
+
     // Ends the office for good: closeOpen runs on it first (the caller's documents, so that the
     // office asks nothing about them), then it is terminated; offices still ending in the
     // background are waited for. Every later call fails.

@@ -46,6 +46,10 @@ struct Options : ProcessOptions {
     // office, the next ones load in the others. 0 chooses from the machine (officeCount); 1 is
     // a single office, loading each document when it is opened.
     int offices = 0;
+    // How long the further offices stay up without a run once a list of several documents has
+    // started them; they start again at the next such list. Idle, each holds about as much as the
+    // first office.
+    std::chrono::milliseconds furtherIdle = std::chrono::minutes(5);
 };
 
 } // namespace office

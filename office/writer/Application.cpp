@@ -46,7 +46,7 @@ private:
 
 class Application : public automation::Dispatch {
 public:
-    enum Member { Visible = 1, DocumentsMember, ActiveDocument, Quit, Lookahead };
+    enum Member { Visible = 1, DocumentsMember, ActiveDocument, Quit, Lookahead, Prepare };
 
     explicit Application(const Options& options)
         : m_session(std::make_shared<WriterSession>(options))
@@ -57,7 +57,8 @@ public:
                                  {word::member::Documents, DocumentsMember},
                                  {word::member::ActiveDocument, ActiveDocument},
                                  {word::member::Quit, Quit},
-                                 {word::member::Lookahead, Lookahead}});
+                                 {word::member::Lookahead, Lookahead},
+                                 {word::member::Prepare, Prepare}});
     }
 
     Variant invokeMember(int id, unsigned kind, Arguments& args) override {
@@ -89,6 +90,12 @@ public:
             m_session->lookahead(paths);
             return {};
         }
+        case Prepare:
+            // Not the word processor's own either: a run over several documents may begin soon.
+            if (!(kind & InvokeKind::Method))
+                throwUnknownName();
+            m_session->prepare();
+            return {};
         default:
             throwUnknownName();
         }

@@ -48,6 +48,8 @@ public:
     // documents and nothing loaded ahead in them), in offices of the kind display asks for.
     void fill(const std::vector<OfficeSlot*>& free, bool display);
 
+    // Whether a run's list is being looked ahead in.
+    bool active() const { return !m_paths.isEmpty(); }
     // Whether something loaded ahead lives in slot.
     bool holds(const OfficeSlot* slot) const;
 

@@ -30,6 +30,9 @@ WriterSession::WriterSession(const Options& options)
     : m_options(options)
     , m_display(haveDisplay()) {
     m_slots.push_back(std::make_unique<OfficeSlot>(options, false));
+    m_furtherIdle.setSingleShot(true);
+    m_furtherIdle.setInterval(options.furtherIdle);
+    QObject::connect(&m_furtherIdle, &QTimer::timeout, [this] { restFurther(); });
 }
 
 bool WriterSession::wantDisplay() const {
@@ -82,6 +85,7 @@ std::shared_ptr<SupervisedOffice> WriterSession::office(const QString& failure) 
 }
 
 void WriterSession::quit() {
+    m_furtherIdle.stop();
     m_active.reset();
     m_activeState.reset();
     m_lookahead.stop();
@@ -139,24 +143,76 @@ void WriterSession::setVisible(bool visible) {
     }
 }
 
+std::vector<OfficeSlot*> WriterSession::addFurtherSlots() {
+    std::vector<OfficeSlot*> added;
+    const int count = officeCount(m_options.offices);
+    try {
+        while (int(m_slots.size()) < count) {
+            m_slots.push_back(std::make_unique<OfficeSlot>(m_options, wantDisplay()));
+            added.push_back(m_slots.back().get());
+        }
+    } catch (const ServerError&) {
+        // No further office: the run goes on with those there are.
+    }
+    return added;
+}
+
 void WriterSession::lookahead(const QStringList& paths) {
     m_lookahead.stop();
     if (paths.size() < 2 || m_slots.front()->ended())
         return;
-    const int count = officeCount(m_options.offices);
-    if (count < 2)
+    if (officeCount(m_options.offices) < 2)
         return;
+    m_furtherIdle.start();
     QStringList absolute;
     for (const QString& path : paths)
         absolute.append(util::absolutePath(path));
-    try {
-        while (int(m_slots.size()) < count)
-            m_slots.push_back(std::make_unique<OfficeSlot>(m_options, wantDisplay()));
-    } catch (const ServerError&) {
-        // No further office: the run goes on with those there are.
-    }
+    addFurtherSlots();
     m_lookahead.start(absolute);
     fillLookahead();
+}
+
+void WriterSession::prepare() {
+    if (m_slots.front()->ended() || officeCount(m_options.offices) < 2)
+        return;
+    m_furtherIdle.start();
+    std::vector<OfficeSlot*> cold = addFurtherSlots();
+    // Those that ended while idle start again.
+    for (std::size_t i = 1; i < m_slots.size(); ++i) {
+        OfficeSlot* slot = m_slots[i].get();
+        const auto& office = slot->current();
+        if ((!office || office->dead()) && idle(slot) &&
+            std::find(cold.begin(), cold.end(), slot) == cold.end()) {
+            cold.push_back(slot);
+        }
+    }
+    for (OfficeSlot* slot : cold) {
+        try {
+            // Queued behind the start; the run's first load there waits behind it in turn.
+            slot->office(QStringLiteral("LibreOffice kann nicht vorbereitet werden"), wantDisplay(),
+                         true)
+                ->prepare(m_warmUp.task());
+        } catch (const ServerError&) {
+            // The run starts it when it needs it, as without.
+        }
+    }
+}
+
+void WriterSession::restFurther() {
+    if (m_lookahead.active()) {
+        m_furtherIdle.start();
+        return;
+    }
+    pruneDead();
+    for (std::size_t i = 1; i < m_slots.size(); ++i) {
+        OfficeSlot* slot = m_slots[i].get();
+        if (slot->ended() || !idle(slot)) {
+            // A document is still open there (a preview looked at for long): later.
+            m_furtherIdle.start();
+            continue;
+        }
+        slot->rest();
+    }
 }
 
 void WriterSession::forget(const std::shared_ptr<LoadedDocument>& document) {
@@ -255,6 +311,8 @@ DispatchPtr WriterSession::open(const QString& given) {
         throw ServerError(failure + QStringLiteral(": Die Datei ist leer"));
 
     pruneDead();
+    if (m_slots.size() > 1)
+        m_furtherIdle.start();
     if (auto ahead = m_lookahead.take(path); ahead && handOver(*ahead)) {
         fillLookahead();
         return m_active;

@@ -4,8 +4,10 @@
 #include "office/calls/OfficeSlot.h"
 #include "office/writer/LoadedDocument.h"
 #include "office/writer/Lookahead.h"
+#include "office/writer/WarmUp.h"
 
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -14,7 +16,9 @@ namespace office {
 
 // The word processor's session: the offices it works in and the documents open in them. One
 // office serves every call; while a run goes through its list, the run's next documents load in
-// further offices (Options::offices), each then used by the run where its document lives.
+// further offices (Options::offices), each then used by the run where its document lives. The
+// further offices start, and warm up, as soon as a run over several documents may begin, and
+// end again after a while without one (Options::furtherIdle).
 class WriterSession : public std::enable_shared_from_this<WriterSession> {
 public:
     explicit WriterSession(const Options& options);
@@ -30,6 +34,9 @@ public:
     // The run that begins will open paths, in this order; an empty list ends the lookahead.
     // Offered only where more than one office may run.
     void lookahead(const QStringList& paths);
+    // A run over several documents may begin soon: the further offices that are not up start
+    // now and warm up, so that the run's first documents need not wait for them.
+    void prepare();
 
     automation::DispatchPtr open(const QString& path);
     automation::DispatchPtr activeDocument();
@@ -54,6 +61,10 @@ private:
     bool idle(const OfficeSlot* slot) const;
     std::vector<OfficeSlot*> freeSlots() const;
     void fillLookahead();
+    // Adds the further slots the session may have (each starting its office); the new ones.
+    std::vector<OfficeSlot*> addFurtherSlots();
+    // The further offices end once nothing of the run's is in them.
+    void restFurther();
     // The document the run loaded ahead, made the open one; false when it cannot be used (the
     // file changed since, or loading it ahead failed): then it is loaded now as always.
     bool handOver(AheadDocument& document);
@@ -65,6 +76,9 @@ private:
     bool m_visible = false;
     std::vector<std::unique_ptr<OfficeSlot>> m_slots;
     Lookahead m_lookahead;
+    WarmUp m_warmUp;
+    // Runs out after Options::furtherIdle without a call of a run.
+    QTimer m_furtherIdle;
     std::vector<OpenDocument> m_open;
     // Held here: the caller asks for the document only after dropping what Open returned.
     automation::DispatchPtr m_active;

@@ -29,12 +29,14 @@ using namespace officetest;
 namespace {
 
 // The main window on the real office, with offices offices at most; whileWaiting runs while
-// the run waits for an office.
-std::unique_ptr<TestWindow> officeWindow(int offices, std::function<void()> whileWaiting = {}) {
+// the run waits for an office; idle: how long further offices stay up without a run.
+std::unique_ptr<TestWindow> officeWindow(int offices, std::function<void()> whileWaiting = {},
+                                         std::chrono::milliseconds idle = std::chrono::minutes(5)) {
     return std::make_unique<TestWindow>([=](automation::Registry& registry) {
         office::Options options;
         options.offices = offices;
         options.whileWaiting = whileWaiting;
+        options.furtherIdle = idle;
         office::registerServer(registry, options);
     });
 }
@@ -114,6 +116,8 @@ private slots:
     void fileReplacedAfterLoadedAhead();
     void previewShowsTheNextDocument_data() { addOfficeRows(); }
     void previewShowsTheNextDocument();
+    void furtherOfficesBeforeTheRun_data() { addOfficeRows(); }
+    void furtherOfficesBeforeTheRun();
     void cleanupTestCase();
 
 private:
@@ -414,6 +418,35 @@ void OfficeLookaheadTest::previewShowsTheNextDocument() {
     QCOMPARE(nextLoaded, expected);
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(), QStringList(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(openAnywhere(), QStringList(), 10000);
+}
+
+// The further offices start as soon as the list holds two documents, before any run, and end
+// again after a while without one; one office stays one.
+void OfficeLookaheadTest::furtherOfficesBeforeTheRun() {
+    QFETCH(int, offices);
+    removePdfs();
+    const qsizetype others = officeChildren().size();
+    const auto t = officeWindow(offices, {}, std::chrono::seconds(4));
+    auto running = [&] { return officeChildren().size() - others; };
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
+    t->window->AddFile(m_sources[0]);
+    QTest::qWait(1000);
+    QCOMPARE(running(), 1);
+    t->window->AddFile(m_sources[1]);
+    QTRY_COMPARE_WITH_TIMEOUT(running(), offices, 10000);
+    // Up before the run, with none of the user's documents loaded for it.
+    QTest::qWait(1500);
+    QCOMPARE(running(), offices);
+    QCOMPARE(openAnywhere(), QStringList());
+    // Idle, the further office ends; the next list of several starts it again.
+    QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 15000);
+    t->window->AddFile(m_sources[2]);
+    QTRY_COMPARE_WITH_TIMEOUT(running(), offices, 10000);
+    t->click("btPDF");
+    QCOMPARE(t->dialogs.errors.size(), 0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
+    QCOMPARE(running(), offices);
 }
 
 void OfficeLookaheadTest::cleanupTestCase() {
