@@ -2,10 +2,12 @@
 start_services() {
     if [ -z "${KOLVENT_TEST_DISPLAY:-}" ] || ! xdpyinfo -display "$KOLVENT_TEST_DISPLAY" >/dev/null 2>&1; then
         # Xvfb picks a free display itself, so a stale socket of an earlier run cannot get in
-        # the way.
+        # the way. Without -noreset it starts afresh whenever its last client leaves, and a client
+        # that connects just then (a test right after a helper such as the accessibility bus's
+        # launcher let go) is refused.
         local fdfile
         fdfile=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/tmp/kolvent-xvfb.log 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >/tmp/kolvent-xvfb.log 2>&1 &
         for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
         if [ -s "$fdfile" ]; then
             export KOLVENT_TEST_DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"

@@ -225,12 +225,21 @@ int main(int argc, char** argv) {
     // A new user's first run: the window opens, the list is filled a moment later (as after a
     // folder chosen), the click comes a moment after that; then the next run over the same list.
     std::vector<double> firsts, nexts;
+    std::vector<double> readyBytes;
     for (int round = 0; round < 3; ++round) {
+        const QList<pid_t> earlier = officetest::officeChildren();
         auto fresh = makeWindow(requested);
         QTest::qWait(pauseMs);
         for (const QString& source : sources)
             fresh->window->AddFile(source);
         QTest::qWait(pauseMs);
+        // What the session's offices hold, ready and warm, before the run.
+        double bytes = 0;
+        for (const pid_t pid : officetest::officeChildren()) {
+            if (!earlier.contains(pid))
+                bytes += double(office::groupResidentBytes(pid).value_or(0));
+        }
+        readyBytes.push_back(bytes);
         firsts.push_back(windowRun(*fresh));
         nexts.push_back(windowRun(*fresh));
     }
@@ -310,6 +319,8 @@ int main(int argc, char** argv) {
     std::printf("new window, %d offices, %d ms pauses: first run %.3f s, next run %.3f s (medians "
                 "of 3)\n",
                 chosenCount, pauseMs, median(firsts), median(nexts));
+    std::printf("its offices before the first run:   %.0f MB resident together\n",
+                median(readyBytes) / 1048576.0);
     std::printf("ratio first / next run to convert-to: %.2f / %.2f (goal first <= 0.25, equal)\n",
                 median(firsts) / convertTime, median(nexts) / convertTime);
     return 0;

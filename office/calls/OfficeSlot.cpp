@@ -175,6 +175,14 @@ void OfficeSlot::reapRetired(bool wait) {
     });
 }
 
+void OfficeSlot::warmUp(const std::function<void(Bridge&)>& task) {
+    if (m_quit || !m_office || m_office->dead() || m_documents > 0 || m_warmed.lock() == m_office)
+        return;
+    m_warmed = m_office;
+    // Its outcome is nobody's: what it meets, the next call learns under supervision.
+    m_office->prepare(task);
+}
+
 void OfficeSlot::rest() {
     reapRetired(false);
     dropSuccessor();

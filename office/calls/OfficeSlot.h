@@ -45,6 +45,11 @@ public:
     void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display, bool idle,
                       const std::function<void(Bridge&)>& warmUp = {});
 
+    // Has a fresh office (no document of the caller's done in it, not warmed up yet) run task
+    // once in the background, queued before whatever comes next: documents loaded and closed
+    // so that the caller's first one costs no more than any later one.
+    void warmUp(const std::function<void(Bridge&)>& task);
+
     // Ends the office in the background while none of the caller's documents is open in it (an
     // office nobody needs for a while); the next call starts a fresh one.
     void rest();
@@ -84,6 +89,7 @@ private:
     int m_documents = 0;
     unsigned long long m_freshBytes = 0;
     std::vector<Retired> m_retired;
+    std::weak_ptr<SupervisedOffice> m_warmed;
 };
 
 } // namespace office

@@ -4,30 +4,42 @@
 #include "office/writer/LoadedDocument.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
-#include <vector>
+#include <mutex>
 
 namespace office {
 
-std::function<void(Bridge&)> WarmUp::task() {
-    // Written once for the session: the office loads files, not resources.
-    if (!m_folder) {
-        m_folder = std::make_unique<QTemporaryDir>();
-        for (const char* name : {"Warmup.docx", "Warmup.doc"})
-            QFile::copy(QStringLiteral(":/kolvent/warmup/") + QLatin1String(name),
-                        m_folder->filePath(QLatin1String(name)));
+struct WarmUp::Files {
+    std::once_flag written;
+    // The office loads files, not resources.
+    std::unique_ptr<QTemporaryDir> folder;
+    std::vector<QString> paths;
+
+    void write() {
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            return;
+        for (const char* name : {"Warmup.docx", "Warmup.doc"}) {
+            const QString path = folder->filePath(QLatin1String(name));
+            if (QFile::copy(QStringLiteral(":/kolvent/warmup/") + QLatin1String(name), path))
+                paths.push_back(path);
+        }
     }
-    std::vector<LoadRequest> requests;
-    for (const char* name : {"Warmup.docx", "Warmup.doc"}) {
-        const QString path = m_folder->filePath(QLatin1String(name));
-        if (QFile::exists(path))
-            requests.push_back(openRequest(path, true));
-    }
-    return [requests](Bridge& bridge) {
-        for (const LoadRequest& request : requests) {
+};
+
+WarmUp::WarmUp()
+    : m_files(std::make_shared<Files>()) {}
+
+WarmUp::~WarmUp() = default;
+
+std::function<void(Bridge&)> WarmUp::task() const {
+    return [files = m_files](Bridge& bridge) {
+        std::call_once(files->written, [&] { files->write(); });
+        for (const QString& path : files->paths) {
             LoadedDocument document;
             try {
-                loadDocument(bridge, request, document);
+                loadDocument(bridge, openRequest(path, true), document);
                 closeLoaded(document);
             } catch (...) {
                 // Only a help: the run's own first document then costs what it always did.

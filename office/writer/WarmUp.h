@@ -2,8 +2,6 @@
 
 #include "office/process/Bridge.h"
 
-#include <QTemporaryDir>
-
 #include <functional>
 #include <memory>
 
@@ -15,11 +13,16 @@ namespace office {
 // none of the user's files is read before a run asks for it.
 class WarmUp {
 public:
-    // The office's work, with every guard of a run's own load; what it meets is dropped.
-    std::function<void(Bridge&)> task();
+    WarmUp();
+    ~WarmUp();
+
+    // The office's work, with every guard of a run's own load; what it meets is dropped. The
+    // documents are written out for the session at the first warm-up, on its office's thread.
+    std::function<void(Bridge&)> task() const;
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
+    struct Files;
+    std::shared_ptr<Files> m_files;
 };
 
 } // namespace office

@@ -30,6 +30,10 @@ WriterSession::WriterSession(const Options& options)
     : m_options(options)
     , m_display(haveDisplay()) {
     m_slots.push_back(std::make_unique<OfficeSlot>(options, false));
+    // Where there will be further offices, the first warms up as it starts: later, when the
+    // further ones start, it would take a core from the window as well.
+    if (officeCount(m_options.offices) >= 2)
+        m_slots.front()->warmUp(m_warmUp.task());
     m_furtherIdle.setSingleShot(true);
     m_furtherIdle.setInterval(options.furtherIdle);
     QObject::connect(&m_furtherIdle, &QTimer::timeout, [this] { restFurther(); });
@@ -176,22 +180,16 @@ void WriterSession::prepare() {
     if (m_slots.front()->ended() || officeCount(m_options.offices) < 2)
         return;
     m_furtherIdle.start();
-    std::vector<OfficeSlot*> cold = addFurtherSlots();
-    // Those that ended while idle start again.
-    for (std::size_t i = 1; i < m_slots.size(); ++i) {
-        OfficeSlot* slot = m_slots[i].get();
-        const auto& office = slot->current();
-        if ((!office || office->dead()) && idle(slot) &&
-            std::find(cold.begin(), cold.end(), slot) == cold.end()) {
-            cold.push_back(slot);
-        }
-    }
-    for (OfficeSlot* slot : cold) {
+    addFurtherSlots();
+    // Those that ended while idle start again; each fresh one warms up (the first office did as
+    // it started, unless it has been started afresh since).
+    for (const auto& slot : m_slots) {
+        if (!idle(slot.get()))
+            continue;
         try {
-            // Queued behind the start; the run's first load there waits behind it in turn.
             slot->office(QStringLiteral("LibreOffice kann nicht vorbereitet werden"), wantDisplay(),
-                         true)
-                ->prepare(m_warmUp.task());
+                         true);
+            slot->warmUp(m_warmUp.task());
         } catch (const ServerError&) {
             // The run starts it when it needs it, as without.
         }

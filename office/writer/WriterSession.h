@@ -16,9 +16,10 @@ namespace office {
 
 // The word processor's session: the offices it works in and the documents open in them. One
 // office serves every call; while a run goes through its list, the run's next documents load in
-// further offices (Options::offices), each then used by the run where its document lives. The
-// further offices start, and warm up, as soon as a run over several documents may begin, and
-// end again after a while without one (Options::furtherIdle).
+// further offices (Options::offices), each then used by the run where its document lives. Where
+// there are further offices, they start as soon as a run over several documents may begin, and
+// they and the first warm up then; the further ones end again after a while without a run
+// (Options::furtherIdle).
 class WriterSession : public std::enable_shared_from_this<WriterSession> {
 public:
     explicit WriterSession(const Options& options);
@@ -35,7 +36,8 @@ public:
     // Offered only where more than one office may run.
     void lookahead(const QStringList& paths);
     // A run over several documents may begin soon: the further offices that are not up start
-    // now and warm up, so that the run's first documents need not wait for them.
+    // now, and every fresh office warms up, so that the run's first documents need not wait for
+    // them. Nothing where the session has one office.
     void prepare();
 
     automation::DispatchPtr open(const QString& path);
