@@ -274,6 +274,10 @@ std::future<void> SupervisedOffice::prepare(std::function<void(Bridge&)> task) {
     });
 }
 
+bool SupervisedOffice::waitingForACall() {
+    return keepingAlive;
+}
+
 void SupervisedOffice::shutdown(std::chrono::milliseconds limit) {
     if (m_dead)
         return;

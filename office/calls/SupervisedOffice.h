@@ -82,6 +82,10 @@ public:
 
     std::chrono::milliseconds ceiling() const { return m_ceiling; }
 
+    // Whether this thread is handling its events inside a wait for an office call: what runs
+    // then (a timer, a posted call) must not start, end or exchange offices.
+    static bool waitingForACall();
+
     // Ends the office at once (SIGKILL to its process group).
     void kill();
 

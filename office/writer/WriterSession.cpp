@@ -177,7 +177,9 @@ void WriterSession::lookahead(const QStringList& paths) {
 }
 
 void WriterSession::prepare() {
-    if (m_slots.front()->ended() || officeCount(m_options.offices) < 2)
+    // Within a call a run is under way, and has its offices.
+    if (m_slots.front()->ended() || officeCount(m_options.offices) < 2 ||
+        SupervisedOffice::waitingForACall())
         return;
     m_furtherIdle.start();
     addFurtherSlots();
@@ -197,7 +199,7 @@ void WriterSession::prepare() {
 }
 
 void WriterSession::restFurther() {
-    if (m_lookahead.active()) {
+    if (m_lookahead.active() || SupervisedOffice::waitingForACall()) {
         m_furtherIdle.start();
         return;
     }
