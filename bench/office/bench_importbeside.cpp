@@ -46,11 +46,6 @@ double importBeside(int offices, const QString& tree) {
     return ms;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,9 +63,11 @@ int main(int argc, char** argv) {
         alone.push_back(importBeside(1, dir.path()));
         beside.push_back(importBeside(requested, dir.path()));
     }
-    std::printf("folder import, one office:             %.1f ms (median of 5)\n", median(alone));
+    std::printf("folder import, one office:             %.1f ms (median of 5)\n",
+                bench::median(alone));
     std::printf("folder import, %d offices starting:     %.1f ms (median of 5)\n",
-                office::officeCount(requested), median(beside));
-    std::printf("ratio:                                 %.2f\n", median(beside) / median(alone));
+                office::officeCount(requested), bench::median(beside));
+    std::printf("ratio:                                 %.2f\n",
+                bench::median(beside) / bench::median(alone));
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "OfficeTestSupport.h"
 #include "TestWindow.h"
+#include "util/Tree.h"
 
 #include "framework/Application.h"
 
@@ -110,11 +111,6 @@ qint64 modifiedNs(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -257,10 +253,10 @@ int main(int argc, char** argv) {
         }
     }
     const int chosenCount = office::officeCount(requested);
-    const double server = median(servers);
-    const double singleRun = median(singles);
-    const double chosenRun = median(chosens);
-    const double uno = median(unos);
+    const double server = bench::median(servers);
+    const double singleRun = bench::median(singles);
+    const double chosenRun = bench::median(chosens);
+    const double uno = bench::median(unos);
     word::quit(word, false);
     word = {};
 
@@ -286,7 +282,7 @@ int main(int argc, char** argv) {
         convert(sources);
         converts.push_back(seconds(t));
     }
-    const double convertTime = median(converts);
+    const double convertTime = bench::median(converts);
     const int converted = QDir(convertDir).entryList({QStringLiteral("*.pdf")}).size();
 
     std::printf("documents:                          %d (medians of %d rounds)\n", documentCount,
@@ -307,8 +303,9 @@ int main(int argc, char** argv) {
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
                 uno * 1000 / documentCount);
     std::printf("own CPU per document, server / UNO: %.2f ms / %.2f ms (overhead %.2f ms)\n",
-                median(serverCpu) * 1000 / documentCount, median(unoCpu) * 1000 / documentCount,
-                (median(serverCpu) - median(unoCpu)) * 1000 / documentCount);
+                bench::median(serverCpu) * 1000 / documentCount,
+                bench::median(unoCpu) * 1000 / documentCount,
+                (bench::median(serverCpu) - bench::median(unoCpu)) * 1000 / documentCount);
     std::printf("server overhead per document:       %.2f ms (goal <= 2)\n",
                 (server - uno) * 1000 / documentCount);
     std::printf("soffice --convert-to pdf, one call: %.3f s (%d PDFs, median of 3)\n", convertTime,
@@ -318,10 +315,10 @@ int main(int argc, char** argv) {
                 singleRun / convertTime, chosenRun / convertTime, chosenCount);
     std::printf("new window, %d offices, %d ms pauses: first run %.3f s, next run %.3f s (medians "
                 "of 3)\n",
-                chosenCount, pauseMs, median(firsts), median(nexts));
+                chosenCount, pauseMs, bench::median(firsts), bench::median(nexts));
     std::printf("its offices before the first run:   %.0f MB resident together\n",
-                median(readyBytes) / 1048576.0);
+                bench::median(readyBytes) / 1048576.0);
     std::printf("ratio first / next run to convert-to: %.2f / %.2f (goal first <= 0.25, equal)\n",
-                median(firsts) / convertTime, median(nexts) / convertTime);
+                bench::median(firsts) / convertTime, bench::median(nexts) / convertTime);
     return 0;
 }

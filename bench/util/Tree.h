@@ -64,6 +64,12 @@ template <class Work> double bestMilliseconds(int runs, Work&& work) {
     return best;
 }
 
+// The middle of values (the upper one of an even count).
+inline double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Runs `find root -iname pattern` for each pattern in turn; the number of names found, or -1 when
 // find failed.
 inline qsizetype findNames(const QString& root, const QStringList& patterns) {

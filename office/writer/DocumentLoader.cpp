@@ -94,4 +94,10 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
     document.frame = frameOf(component);
 }
 
+void loadAndClose(Bridge& bridge, const LoadRequest& request) {
+    LoadedDocument document;
+    loadDocument(bridge, request, document);
+    closeLoaded(document);
+}
+
 } // namespace office

@@ -28,5 +28,7 @@ Call openCall(const QString& path);
 // question answered with abort. Throws automation::ServerError "<failure>: <plain reason>"
 // when it is damaged, encrypted or no Word document; runs on the office's call thread.
 void loadDocument(Bridge& bridge, const LoadRequest& request, LoadedDocument& document);
+// Loads the document and closes it again: readies a fresh office for the documents after it.
+void loadAndClose(Bridge& bridge, const LoadRequest& request);
 
 } // namespace office

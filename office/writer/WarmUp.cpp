@@ -1,7 +1,6 @@
 #include "office/writer/WarmUp.h"
 
 #include "office/writer/DocumentLoader.h"
-#include "office/writer/LoadedDocument.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,10 +36,8 @@ std::function<void(Bridge&)> WarmUp::task() const {
     return [files = m_files](Bridge& bridge) {
         std::call_once(files->written, [&] { files->write(); });
         for (const QString& path : files->paths) {
-            LoadedDocument document;
             try {
-                loadDocument(bridge, openRequest(path, true), document);
-                closeLoaded(document);
+                loadAndClose(bridge, openRequest(path, true));
             } catch (...) {
                 // Only a help: the run's own first document then costs what it always did.
             }

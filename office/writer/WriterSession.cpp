@@ -230,11 +230,8 @@ void WriterSession::closed(const std::shared_ptr<SupervisedOffice>& office, cons
         // The document just done readies an office that takes over: it loads what the run's
         // documents need, with every guard of a document the run opens.
         const LoadRequest request = openRequest(path, true);
-        (*slot)->documentDone(office, wantDisplay(), idle(slot->get()), [request](Bridge& bridge) {
-            LoadedDocument document;
-            loadDocument(bridge, request, document);
-            closeLoaded(document);
-        });
+        (*slot)->documentDone(office, wantDisplay(), idle(slot->get()),
+                              [request](Bridge& bridge) { loadAndClose(bridge, request); });
     }
     fillLookahead();
 }
