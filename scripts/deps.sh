@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purpose ("build" or "test").
+#
+# LibreOffice 25.2 is the office Kolvent is built and measured with: Debian 13's own, and on
+# Debian 12 the same version from Debian's own bookworm-backports, which this script enables.
+# Debian takes packages from backports only when asked, so enabling the suite changes nothing
+# else on the machine. KOLVENT_LIBREOFFICE=system keeps whatever LibreOffice the release itself
+# ships (7.4 on Debian 12), for those who stay on it.
 set -euo pipefail
 
+office_pkgs=(libreoffice-writer libreoffice-math libreoffice-l10n-de libreoffice-dev)
 build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libfontconfig-dev
-    libreoffice-writer libreoffice-math libreoffice-l10n-de libreoffice-dev
     # What documents' pages need, as the package depends on and recommends it (cmake/Packaging.cmake):
     # the metric twins, the measured stand-ins, fonts for every script, hyphenation patterns.
     fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core fonts-freefont-ttf fonts-urw-base35
@@ -19,16 +25,50 @@ if [ "${1:-build}" = test ]; then
     want+=("${test_pkgs[@]}")
 fi
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+backports=""
+if [ "$codename" = bookworm ] && [ "${KOLVENT_LIBREOFFICE:-backports}" != system ]; then
+    backports=bookworm-backports
+fi
+
 missing=()
 for p in "${want[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
+    installed "$p" || missing+=("$p")
+done
+# An office older than 25.2 counts as missing where backports bring 25.2.
+office_missing=()
+for p in "${office_pkgs[@]}"; do
+    if ! installed "$p"; then
+        office_missing+=("$p")
+    elif [ -n "$backports" ] &&
+        dpkg --compare-versions "$(dpkg-query -W -f='${Version}' "$p")" lt 4:25.2; then
+        office_missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#office_missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+apt_install() { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$@"; }
+
+if [ -n "$backports" ] && ! apt-cache policy 2>/dev/null | grep -q " $backports/main "; then
+    # The same mirror the release itself comes from.
+    mirror=$(apt-cache policy 2>/dev/null | awk '$3 == "bookworm/main" { print $2; exit }')
+    echo "Enabling $backports (${mirror:=http://deb.debian.org/debian}) for LibreOffice 25.2"
+    printf 'Types: deb\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+        "$mirror" "$backports" /usr/share/keyrings/debian-archive-keyring.gpg |
+        "${sudo[@]}" tee /etc/apt/sources.list.d/kolvent-$backports.sources >/dev/null
+fi
+
+echo "Installing: ${missing[*]} ${office_missing[*]}"
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
+if [ ${#office_missing[@]} -gt 0 ]; then
+    if [ -n "$backports" ]; then
+        apt_install -t "$backports" "${office_pkgs[@]}"
+    else
+        apt_install "${office_pkgs[@]}"
+    fi
+fi

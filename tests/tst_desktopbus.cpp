@@ -1,5 +1,6 @@
 // The taskbar progress and the finish notification as a desktop receives them, on a private
 // session bus (the test runs under dbus-run-session), and a run without any bus.
+#include "ActiveWindow.h"
 #include "TestWindow.h"
 
 #include "forms/run/RunNotice.h"
@@ -107,7 +108,7 @@ private slots:
             w.t.word.onCall = [&w](const ScriptedWord::Call& c) {
                 if (c.member == "Close") {
                     w.t.clock.advance(RunNotice::NotifyAfterMs);
-                    QApplication::setActiveWindow(nullptr);
+                    setActiveWindowForTest(nullptr);
                 }
             };
         }

@@ -1,3 +1,4 @@
+#include "ActiveWindow.h"
 #include "TestWindow.h"
 
 #include "forms/TypeAheadListBox.h"
@@ -29,7 +30,7 @@ void typeText(QWidget* w, const QString& text) {
 
 void showAndActivate(TestWindow& t) {
     t.window->show();
-    QApplication::setActiveWindow(t.window.get());
+    setActiveWindowForTest(t.window.get());
     QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
 }
 

@@ -1,3 +1,4 @@
+#include "ActiveWindow.h"
 #include "RawNames.h"
 
 #include "framework/Application.h"
@@ -25,7 +26,7 @@ void whenModal(std::function<void(QMessageBox*)> act) {
         QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         // Accelerators need the box to be the active window.
-        QApplication::setActiveWindow(box);
+        setActiveWindowForTest(box);
         QVERIFY(QTest::qWaitForWindowActive(box));
         // A box the action failed to end fails the test instead of hanging it.
         QTimer::singleShot(5000, box, [box] { box->done(-1); });

@@ -1,3 +1,4 @@
+#include "ActiveWindow.h"
 #include "RawNames.h"
 
 #include "framework/QtFolderBrowser.h"
@@ -156,7 +157,7 @@ void TestQtFolderBrowser::foreignFolderName() {
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(name);
                 // As on a desktop, where the name field has the focus by now.
-                QApplication::setActiveWindow(dialog);
+                setActiveWindowForTest(dialog);
                 name->setFocus();
                 QTRY_VERIFY(name->hasFocus());
                 if (c.typed.isEmpty()) {

@@ -41,7 +41,7 @@ QString PdfLine::key() const {
 }
 
 QList<PdfPage> pdfPages(const QString& path) {
-    const QByteArray out = run(QStringLiteral(KOLVENT_PDFTOTEXT),
+    const QByteArray out = run(QStringLiteral("pdftotext"),
                                {QStringLiteral("-bbox-layout"), path, QStringLiteral("-")});
     QList<PdfPage> pages;
     QXmlStreamReader xml(out);
@@ -107,7 +107,7 @@ QHash<QString, QString> pdfInfo(const QString& path) {
 
 QString pdfText(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral(KOLVENT_PDFTOTEXT), {path, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {};
     return QString::fromUtf8(p.readAllStandardOutput());
