@@ -17,8 +17,13 @@ EXPECTED = [
 ]
 
 
+def role(acc):
+    # Newer AT-SPI (2.56, Debian 13's) names the push button's role "button"; the role is the same.
+    return "push button" if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON else acc.getRoleName()
+
+
 def spoken(acc):
-    return f"{acc.getRoleName()} '{acc.name}'"
+    return f"{role(acc)} '{acc.name}'"
 
 
 def below(acc):
