@@ -16,6 +16,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+self=$here/scripts/debian-chroot.sh
 
 mirror() {
     apt-cache policy 2>/dev/null | awk '$3 ~ /^(bookworm|trixie)\/main$/ { print $2; exit }' |
@@ -81,13 +82,13 @@ create)
 run)
     dir=$(realpath "$2")
     shift 2
-    exec unshare --mount --pid --fork --kill-child "$0" enter "$dir" "$@"
+    exec unshare --mount --pid --fork --kill-child bash "$self" enter "$dir" "$@"
     ;;
 test)
     dir=$(realpath "$2")
     shift 2
     exec unshare --mount --pid --net --fork --kill-child \
-        bash -c 'ip link set lo up && exec "$0" enter "$@"' "$0" "$dir" "$@"
+        bash -c 'ip link set lo up && exec bash "$0" enter "$@"' "$self" "$dir" "$@"
     ;;
 enter)
     shift
@@ -101,7 +102,7 @@ show)
     for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
     display=":$(tr -d '[:space:]' <"$fdfile")"
     rm -f "$fdfile"
-    DISPLAY=$display KOLVENT_CHROOT_X11=1 "$0" run "$dir" bash scripts/run >"$dir.run.log" 2>&1 &
+    DISPLAY=$display KOLVENT_CHROOT_X11=1 bash "$self" run "$dir" bash scripts/run >"$dir.run.log" 2>&1 &
     program=$!
     status=1
     # Installing and building come first: a newcomer waits for them too.
@@ -127,7 +128,7 @@ show)
     exit $status
     ;;
 *)
-    sed -n '2,15p' "$0" >&2
+    sed -n '2,16p' "$self" >&2
     exit 2
     ;;
 esac
