@@ -40,7 +40,9 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
         auto old = std::move(m_office);
         old->shutdown(quitLimit);
     }
-    if (!m_office || m_office->dead()) {
+    // An office that ended unnoticed between calls (killed from outside) would fail the call
+    // with its death, as though the document were to blame.
+    if (!m_office || m_office->exited()) {
         m_office.reset();
         m_documents = 0;
         m_freshBytes = 0;

@@ -122,6 +122,14 @@ SupervisedOffice::~SupervisedOffice() {
     m_callThread.reset();
 }
 
+bool SupervisedOffice::exited() {
+    if (!m_dead && (m_link->bridgeGone || !m_process->running())) {
+        m_crashed = true;
+        kill();
+    }
+    return m_dead;
+}
+
 void SupervisedOffice::kill() {
     m_dead = true;
     if (m_process)
@@ -232,6 +240,7 @@ void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
         if (m_link->windowOpened)
             return windowFailure();
         if (officeGone()) {
+            m_crashed = true;
             kill();
             return fail(diedText);
         }

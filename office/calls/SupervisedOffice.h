@@ -68,6 +68,12 @@ public:
     void await(const Call& call, std::future<void>& prepared);
 
     bool dead() const { return m_dead; }
+    // Whether the office has ended by itself (killed from outside, crashed) since its last call:
+    // its bridge went or its process is gone. It then counts as dead.
+    bool exited();
+    // Whether the office ended by itself rather than by its supervision (a stall, the ceiling,
+    // a window of its own) or its caller.
+    bool crashed() const { return m_crashed; }
     bool display() const { return m_display; }
     // Terminates the office, waits at most limit for it to end, then kills what is left.
     void shutdown(std::chrono::milliseconds limit);
@@ -103,6 +109,7 @@ private:
     std::shared_ptr<Link> m_link;
     std::unique_ptr<CallThread> m_callThread;
     std::atomic<bool> m_dead = false;
+    std::atomic<bool> m_crashed = false;
     bool m_retired = false;
     // Set by the call thread once the retired office is gone.
     std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);

@@ -261,8 +261,12 @@ bool WriterSession::handOver(AheadDocument& document) {
             document.office->await(call, document.loaded);
         } catch (const ServerError&) {
             const bool changed = !unchanged();
+            // An office that ended by itself may have been dying before the load began (all
+            // offices killed at once from outside): the run's own load, in a fresh office, says
+            // whether the document is to blame.
+            const bool crashed = document.office->crashed();
             drop(document);
-            if (changed)
+            if (changed || crashed)
                 return false;
             throw;
         }

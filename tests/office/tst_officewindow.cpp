@@ -227,7 +227,8 @@ void OfficeWindowTest::officeKilledDuringRun() {
     QVERIFY(!QFile::exists(pdfBeside(m_sources[2])));
 
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 1);
+    QVERIFY2(t.dialogs.errors.size() == 1,
+             qPrintable(t.dialogs.errors.first().text + " // " + t.dialogs.errors.last().text));
     for (int i = 0; i < m_sources.size(); ++i)
         QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
 }
