@@ -123,7 +123,7 @@ SupervisedOffice::~SupervisedOffice() {
 }
 
 bool SupervisedOffice::exited() {
-    if (!m_dead && (m_link->bridgeGone || !m_process->running())) {
+    if (!m_dead && (m_link->bridgeGone || m_process->ending())) {
         m_crashed = true;
         kill();
     }

@@ -208,6 +208,23 @@ void OfficeProcess::spawn() {
     m_status = 0;
 }
 
+bool OfficeProcess::ending() {
+    if (!running())
+        return true;
+    const pid_t process = pid();
+    if (process <= 0)
+        return false; // not started yet
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype name = line.lastIndexOf(')');
+    if (name < 0 || name + 2 >= line.size())
+        return false;
+    const char state = line.at(name + 2);
+    return state == 'Z' || state == 'X';
+}
+
 pid_t OfficeProcess::pid() const {
     std::lock_guard lock(m_mutex);
     return m_pid;

@@ -44,6 +44,9 @@ public:
 
     // Reaps the process if it ended; true while it runs.
     bool running();
+    // Whether it ended or is ending: reaped, or its main thread is gone while the kernel still
+    // tears the rest down (a process killed a moment ago, not yet to be reaped).
+    bool ending();
     // The wait status of the ended process.
     int waitStatus() const;
     // A fresh profile makes the office restart itself once with this exit code.

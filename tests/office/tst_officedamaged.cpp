@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,9 +201,12 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
             // The office is killed below.
         }
     });
+    // However the wait ends, the office goes and the loader with it.
+    const auto end = qScopeGuard([&] {
+        process.kill();
+        loader.join();
+    });
     QTRY_VERIFY_WITH_TIMEOUT(watch.maps() > 0, 20000);
-    process.kill();
-    loader.join();
 }
 
 void OfficeDamagedTest::cleanupTestCase() {

@@ -115,6 +115,9 @@ void OfficeSupervisionTest::brokenPipeEndsNoProgram() {
     QCOMPARE(writeToDeadPipe(), EPIPE);
 }
 
+// Killed while it holds the document, the office fails the next call on it; killed while it
+// holds nothing of the caller's, it is replaced at the next call, which works: no document is
+// blamed for an office that ended between calls.
 void OfficeSupervisionTest::killedOfficeIsReplaced() {
     QFETCH(bool, beforeOpen);
     const QString target = path(QStringLiteral("Getötet.pdf"));
@@ -123,35 +126,36 @@ void OfficeSupervisionTest::killedOfficeIsReplaced() {
     word::setVisible(word, true);
     const Variant documents = word::documents(word);
     Variant document;
-    if (!beforeOpen) {
-        word::open(documents, m_source);
+    word::open(documents, m_source); // the office is up once this returns
+    if (!beforeOpen)
         document = word::activeDocument(word);
-    } else {
-        word::open(documents, m_source); // the office is up once this returns
+    else
         word::close(word::activeDocument(word), false);
-    }
     const QList<pid_t> offices = officeChildren();
     QCOMPARE(offices.size(), 1);
     QCOMPARE(::kill(offices.first(), SIGKILL), 0);
     QVERIFY(waitForProcessGone(offices.first(), 5000));
 
-    try {
-        if (beforeOpen) {
+    if (beforeOpen) {
+        try {
             word::open(documents, m_source);
-        } else {
+        } catch (const automation::Error& e) {
+            QFAIL(qPrintable(e.text()));
+        }
+        word::close(word::activeDocument(word), false);
+    } else {
+        try {
             QString out = target;
             word::saveAs(document, out, word::wdFormatPDF);
+            QFAIL("the call into the dead office succeeded");
+        } catch (const automation::Error& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("unerwartet beendet")), qPrintable(e.text()));
         }
-        QFAIL("the call into the dead office succeeded");
-    } catch (const automation::Error& e) {
-        QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
-        QVERIFY2(e.text().contains(QStringLiteral("unerwartet beendet")), qPrintable(e.text()));
-    }
-    if (!beforeOpen) {
         // The document died with its office.
         QVERIFY_THROWS_EXCEPTION(automation::Error, word::close(document, false));
+        QVERIFY(!QFile::exists(target));
     }
-    QVERIFY(!QFile::exists(target));
 
     exportPdf(word, m_source, target);
     QVERIFY(pdfText(target).contains(marker));
