@@ -206,7 +206,8 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
         process.kill();
         loader.join();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(watch.maps() > 0, 20000);
+    // LibreOffice 25.2 may take half a minute to put the question up on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(watch.maps() > 0, 60000);
 }
 
 void OfficeDamagedTest::cleanupTestCase() {
