@@ -73,9 +73,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_confirm && event->type() == QEvent::EnabledChange &&
-            !m_confirm->isEnabled())
-            QMetaObject::invokeMethod(
-                this, [this] { lightConfirm(); }, Qt::QueuedConnection);
+            !m_confirm->isEnabled()) {
+            const auto light = [this] { lightConfirm(); };
+            QMetaObject::invokeMethod(this, light, Qt::QueuedConnection);
+        }
         return QFileDialog::eventFilter(watched, event);
     }
 

@@ -67,9 +67,9 @@ echo "Installing: ${missing[*]} ${office_missing[*]}"
 [ ${#missing[@]} -eq 0 ] || apt_install "${missing[@]}"
 if [ ${#office_missing[@]} -gt 0 ]; then
     if [ -n "$backports" ]; then
-        # Named by release rather than with -t, so that of their dependencies only those that
-        # must be newer come from backports too; everything else stays Debian 12's own.
-        apt_install "${office_pkgs[@]/%//$backports}"
+        # As Debian's backports are meant to be used: what this one install brings (the office
+        # and what it pulls in) comes from backports where they have it; nothing else changes.
+        apt_install -t "$backports" "${office_pkgs[@]}"
     else
         apt_install "${office_pkgs[@]}"
     fi

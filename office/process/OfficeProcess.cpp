@@ -46,7 +46,7 @@ QString systemError(int error) {
 void ignoreBrokenPipes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction ignore {};
+        struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         ::sigaction(SIGPIPE, &ignore, nullptr);

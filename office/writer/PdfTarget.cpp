@@ -59,7 +59,7 @@ void PdfTarget::commit() {
 
 QString PdfTarget::writeFailure(qint64 expected) const {
     const QByteArray folder = util::pathToBytes(m_folder);
-    struct stat st {};
+    struct stat st = {};
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return folderFailure(m_folder, ENOENT);
     if (::access(folder.constData(), W_OK) != 0)

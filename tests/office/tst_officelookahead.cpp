@@ -67,7 +67,7 @@ bool waitUntilOpen(const QString& path, int limitMs = 20000) {
 }
 
 qint64 modifiedNs(const QString& path) {
-    struct stat st {};
+    struct stat st = {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

@@ -58,7 +58,7 @@ struct RawState {
 };
 
 RawState rawState(const QByteArray& path) {
-    struct stat st {};
+    struct stat st = {};
     ::stat(path.constData(), &st);
     return {rawnames::readRaw(path), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
