@@ -18,13 +18,13 @@ QFont sansSerif(int pixelHeight) {
 }
 
 void setFormBasics(QWidget* form, QSize clientSize) {
-    framework::announceAsWindow(form);
     form->setFixedSize(clientSize + QSize(2 * Border, 2 * Border));
     QPalette pal = form->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     form->setPalette(pal);
     form->setAutoFillBackground(true);
     form->setFont(sansSerif(11));
+    framework::announceAsWindow(form);
 }
 
 QRect place(QRect r) {

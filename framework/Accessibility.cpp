@@ -9,10 +9,6 @@ namespace {
 
 const char* const FormProperty = "kolventForm";
 
-QAccessible::Role roleOf(const QWidget* form) {
-    return form->windowType() == Qt::Dialog ? QAccessible::Dialog : QAccessible::Window;
-}
-
 QAccessibleInterface* formFactory(const QString& className, QObject* object) {
     if (!object || !object->isWidgetType() || !object->property(FormProperty).toBool())
         return nullptr;
@@ -20,7 +16,8 @@ QAccessibleInterface* formFactory(const QString& className, QObject* object) {
     // Asked once per class up the hierarchy: answer for the form's own class only.
     if (className != QLatin1String(form->metaObject()->className()))
         return nullptr;
-    return new QAccessibleWidget(form, roleOf(form));
+    return new QAccessibleWidget(form, form->windowType() == Qt::Dialog ? QAccessible::Dialog
+                                                                        : QAccessible::Window);
 }
 
 } // namespace
@@ -32,13 +29,6 @@ void announceAsWindow(QWidget* form) {
     }();
     Q_UNUSED(installed);
     form->setProperty(FormProperty, true);
-    // Newer Qt (6.8) may already have made and kept the plain widget's interface while the form
-    // was being built; the next question then goes to the factory again.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(form);
-        if (made && made->role() != roleOf(form))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
 }
 
 } // namespace framework
