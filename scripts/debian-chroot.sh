@@ -104,6 +104,7 @@ show)
     rm -f "$fdfile"
     DISPLAY=$display KOLVENT_CHROOT_X11=1 bash "$self" run "$dir" bash scripts/run >"$dir.run.log" 2>&1 &
     program=$!
+    began=$(date +%s)
     status=1
     # Installing and building come first: a newcomer waits for them too.
     for _ in $(seq 1800); do
@@ -115,14 +116,16 @@ show)
         sleep 1
     done
     if [ $status = 0 ]; then
-        echo "show: the main window is up"
+        echo "show: the main window is up after $(($(date +%s) - began)) s"
         [ -n "${KOLVENT_CHROOT_SHOT:-}" ] && command -v import >/dev/null &&
             DISPLAY=$display import -window root "$KOLVENT_CHROOT_SHOT" || true
     else
         echo "show: no main window; the end of what scripts/run said:" >&2
         tail -n 40 "$dir.run.log" >&2
     fi
-    kill "$program" 2>/dev/null || true
+    # unshare ignores SIGTERM while it waits for its child; SIGKILL ends it, and with it
+    # (--kill-child) everything in its namespace.
+    kill -KILL "$program" 2>/dev/null || true
     wait "$program" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     exit $status
