@@ -29,6 +29,11 @@ void announceAsWindow(QWidget* form) {
     }();
     Q_UNUSED(installed);
     form->setProperty(FormProperty, true);
+    // Qt 6.8 makes a widget's interface as soon as children are added, before the form is
+    // marked here: drop that one, so that the next question reaches the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(form);
+        made && made->role() != QAccessible::Window && made->role() != QAccessible::Dialog)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace framework
