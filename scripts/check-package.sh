@@ -46,7 +46,7 @@ grep -q '<project_license>GPL-3.0-or-later</project_license>' \
 desktop-file-validate "$root/usr/share/applications/kolvent.desktop"
 grep -q '^Exec=Kolvent$' "$root/usr/share/applications/kolvent.desktop"
 # The metadata together with the desktop entry it launches, as software centres read them.
-appstreamcli validate-tree --no-net --pedantic "$root"
+bash "$(dirname "$0")/validate-metainfo.sh" tree "$root"
 
 # The changelog and the metadata name the version being packaged.
 latest=$(zcat "$root/usr/share/doc/kolvent/changelog.gz" | sed -n 1p)
