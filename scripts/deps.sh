@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purpose ("build" or "test").
 #
-# LibreOffice 25.2 is Debian 13's own. On Debian 12, KOLVENT_LIBREOFFICE=backports takes the same
-# version from Debian's own bookworm-backports, which this script then enables (Debian takes
-# packages from backports only when asked); without it Debian 12 keeps its own 7.4, as long as
-# not every test passes on 25.2 yet.
+# LibreOffice 25.2 is Debian 13's own. On Debian 12 the same version comes from Debian's own
+# bookworm-backports, which this script then enables (Debian takes packages from backports only
+# when asked); KOLVENT_LIBREOFFICE=system keeps Debian 12's own 7.4.
 set -euo pipefail
 
 office_pkgs=(libreoffice-writer libreoffice-math libreoffice-l10n-de libreoffice-dev)
@@ -28,7 +27,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install o
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 backports=""
-if [ "$codename" = bookworm ] && [ "${KOLVENT_LIBREOFFICE:-system}" = backports ]; then
+if [ "$codename" = bookworm ] && [ "${KOLVENT_LIBREOFFICE:-backports}" != system ]; then
     backports=bookworm-backports
 fi
 
