@@ -68,8 +68,10 @@ start_wayland() {
     dir=$(mktemp -d /tmp/kolvent-wayland.XXXXXX)
     chmod 0711 "$dir"
     install -d -m 0700 "$dir/run" "$dir/sway"
+    # XWayland ends with its last client and starts afresh for the next, without the access
+    # granted here: a client of its own (xprop) keeps it, and the grant, for the session.
     printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1280x1024' \
-        "exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo \"\$DISPLAY\" >$dir/sway/display'" \
+        "exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo \"\$DISPLAY\" >$dir/sway/display; exec xprop -root -spy >/dev/null'" \
         >"$dir/sway/config"
     if [ "$(id -u)" = 0 ]; then
         chown -R "$user:" "$dir/sway"
