@@ -67,6 +67,14 @@ bool run(const QString& program, const QStringList& args, const QString& dir = {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// An office of its own on the test display, without any of the session's guards.
+struct ScreenOffice {
+    office::OfficeProcess process{
+        office::OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), true, {}}};
+    office::Bridge connection{process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
+                              nullptr};
+};
+
 // Puts up a message box of the office's own, as the office does when it asks; returns when it
 // is answered or the office is gone.
 void showOfficeMessageBox(office::Bridge& connection) {
@@ -202,10 +210,9 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
     // asks about it does so with a window of its own, which no interaction handler sees. One
     // that refuses the file without asking (LibreOffice 25.2 does) still puts its own message
     // boxes on this screen, where the watch above would see them.
-    office::OfficeProcess process(
-        office::OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), true, {}});
-    office::Bridge connection(process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
-                              nullptr);
+    ScreenOffice screen;
+    office::OfficeProcess& process = screen.process;
+    office::Bridge& connection = screen.connection;
     MapWatch watch(m_display);
     QVERIFY(watch.started());
     const auto url = office::fileUrl(path(QStringLiteral("Kaputtes Tag.docx")));
@@ -223,6 +230,7 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
                          office::property("ReadOnly", css::uno::Any(true)),
                          office::property("InteractionHandler", css::uno::Any(interaction))}));
         } catch (const css::uno::Exception&) {
+            // Refused, or the office was killed below.
         }
         answered = true;
     });
@@ -244,10 +252,9 @@ void OfficeDamagedTest::unguardedOfficeShowsItsQuestion() {
 
 void OfficeDamagedTest::guardSeesTheOfficesQuestion() {
     // The guard hears of such a box as the office opens it, whatever made the office ask.
-    office::OfficeProcess process(
-        office::OfficeProcess::Settings{QStringLiteral(KOLVENT_LO_PROGRAM_DIR), true, {}});
-    office::Bridge connection(process, std::chrono::steady_clock::now() + std::chrono::seconds(60),
-                              nullptr);
+    ScreenOffice screen;
+    office::OfficeProcess& process = screen.process;
+    office::Bridge& connection = screen.connection;
     std::atomic<bool> seen = false;
     const auto toolkit = office::WindowGuard::watch(connection.context(), [&] { seen = true; });
     std::thread box([&] { showOfficeMessageBox(connection); });
