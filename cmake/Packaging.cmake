@@ -54,8 +54,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, qt6-translations-l10n, libreoffice-writer, libreoffice-math, libfontconfig1, fonts-crosextra-carlito, fonts-liberation2, fonts-dejavu-core, fonts-freefont-ttf, fonts-urw-base35, hyphen-de, hyphen-en-us, libstdc++6, libc6")
 # qt6-wayland: the native platform of a Wayland session (without it Qt falls back to XWayland).
 # Fonts for every script and emoji, the other stand-ins (a missing one leaves its font to
-# fontconfig) and more hyphenation patterns.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libreoffice-l10n-de, qt6-wayland, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, fonts-roboto-unhinted, fonts-anonymous-pro, fonts-clear-sans, fonts-wqy-zenhei, fonts-ipafont-mincho, fonts-arphic-gbsn00lp, hyphen-en-gb, hyphen-fr, hyphen-it, hyphen-es")
+# fontconfig), free families that documents name (set as themselves) and more hyphenation
+# patterns.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libreoffice-l10n-de, qt6-wayland, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, fonts-roboto-unhinted, fonts-anonymous-pro, fonts-clear-sans, fonts-wqy-zenhei, fonts-ipafont-mincho, fonts-ipafont-gothic, fonts-arphic-gbsn00lp, fonts-arphic-uming, fonts-nanum, fonts-unfonts-core, fonts-comic-neue, fonts-paratype, fonts-open-sans, fonts-lato, hyphen-en-gb, hyphen-fr, hyphen-it, hyphen-es")
 # The package's binary is stripped; its debug information goes into kolvent-dbgsym (.ddeb).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepairDbgsym.cmake)

@@ -12,7 +12,10 @@ build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translation
     # the metric twins, the measured stand-ins, fonts for every script, hyphenation patterns.
     fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core fonts-freefont-ttf fonts-urw-base35
     fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-roboto-unhinted fonts-anonymous-pro
-    fonts-clear-sans fonts-wqy-zenhei fonts-ipafont-mincho fonts-arphic-gbsn00lp
+    fonts-clear-sans fonts-wqy-zenhei fonts-ipafont-mincho fonts-ipafont-gothic fonts-arphic-gbsn00lp
+    fonts-arphic-uming fonts-nanum fonts-unfonts-core fonts-comic-neue
+    # Free families that documents name, set as themselves.
+    fonts-paratype fonts-open-sans fonts-lato
     hyphen-de hyphen-en-us hyphen-en-gb hyphen-fr hyphen-it hyphen-es)
 test_pkgs=(clang-format xvfb xauth x11-utils xdotool zip unzip desktop-file-utils binutils e2fsprogs cups cups-bsd
     printer-driver-cups-pdf poppler-utils file lintian appstream man-db dbus-daemon

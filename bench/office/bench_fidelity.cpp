@@ -1,9 +1,10 @@
 // How closely our PDFs follow the word processor's own: for each NAME.docx beside its
 // NAME.ref.pdf (the PDF the word processor made of it) in the folder given (by default the
 // reference set next to the repository), the share of the reference's text lines that stand
-// word for word on the same page of ours, whether the page counts agree, and the reference's
-// fonts that ours do not show by name or stand-in. bench_fidelity [folder [made]]: with made,
-// the PDFs already in that folder (NAME.pdf, from another run or program) are measured instead.
+// word for word on the same page of ours and anywhere in ours, whether the page counts agree,
+// and the reference's fonts that draw text and that ours does not show by name or stand-in.
+// bench_fidelity [folder [made]]: with made, the PDFs already in that folder (NAME.pdf, from
+// another run or program) are measured instead.
 
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
@@ -17,8 +18,10 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 using automation::Variant;
@@ -48,9 +51,36 @@ double sameLineShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours
     return lines ? double(found) / lines : 1.0;
 }
 
-// "TimesNewRomanPS-BoldMT" -> "timesnewroman", "MalgunGothicBold" -> "malgungothic".
+// The share of reference lines found anywhere in ours: where it is high and the same-page share
+// low, the lines break as the reference's and the pages do not.
+double anywhereShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours) {
+    QHash<QString, int> have;
+    for (const PdfPage& page : ours) {
+        for (const PdfLine& l : page)
+            ++have[l.key()];
+    }
+    int lines = 0;
+    int found = 0;
+    for (const PdfPage& page : reference) {
+        for (const PdfLine& l : page) {
+            ++lines;
+            int& left = have[l.key()];
+            if (left > 0) {
+                --left;
+                ++found;
+            }
+        }
+    }
+    return lines ? double(found) / lines : 1.0;
+}
+
+// "TimesNewRomanPS-BoldMT" -> "timesnewroman", "MS-Mincho" -> "msmincho", "Calibri-LightItalic"
+// -> "calibrilight", "ＭＳ 明朝,Bold" -> "ｍｓ明朝".
 QString family(QString font) {
-    font = font.section(QRegularExpression(QStringLiteral("[-,]")), 0, 0);
+    font = font.section(QLatin1Char(','), 0, 0)
+               .remove(QRegularExpression(QStringLiteral("-Roman$")))
+               .remove(QLatin1Char('-'))
+               .remove(QLatin1Char(' '));
     font.remove(QRegularExpression(QStringLiteral("(PSMT|PS|MT|Bold|Italic|Regular)+$")));
     return font.toLower();
 }
@@ -59,15 +89,40 @@ QString squeezed(const char* name) {
     return QString::fromUtf8(name).remove(QLatin1Char(' ')).toLower();
 }
 
-// The reference's font families that ours shows neither by their own name nor by their
-// stand-in's.
-QStringList fellBack(const QStringList& reference, const QStringList& ours) {
+// A font name as the reference's maker wrote it: UTF-8, or the code page of the document's
+// language, which only the name's meaning tells; the reading the font table knows wins.
+QString readable(const QByteArray& name) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8(name);
+    if (!utf8.hasError())
+        return asUtf8;
+    QString first;
+    for (const char* codePage : {"Shift_JIS", "windows-949", "Big5", "GBK"}) {
+        QStringDecoder decoder(codePage);
+        if (!decoder.isValid())
+            continue;
+        const QString reading = decoder(name);
+        if (decoder.hasError())
+            continue;
+        for (const auto& entry : office::fontStandIns()) {
+            if (squeezed(entry.original) == family(reading))
+                return reading;
+        }
+        if (first.isEmpty())
+            first = reading;
+    }
+    return first.isEmpty() ? QString::fromLatin1(name) : first;
+}
+
+// The reference's font families that draw text and that ours shows neither by their own name
+// nor by their stand-in's.
+QStringList fellBack(const QHash<QByteArray, int>& reference, const QStringList& ours) {
     QStringList ourFamilies;
     for (const QString& f : ours)
         ourFamilies.append(family(f));
     QStringList missing;
-    for (const QString& f : reference) {
-        const QString name = family(f);
+    for (auto it = reference.begin(); it != reference.end(); ++it) {
+        const QString name = family(readable(it.key()));
         // The office draws the symbol fonts' characters from its own OpenSymbol.
         QString standIn = name == QLatin1String("symbol") || name == QLatin1String("wingdings")
                               ? QStringLiteral("opensymbol")
@@ -76,11 +131,15 @@ QStringList fellBack(const QStringList& reference, const QStringList& ours) {
             if (squeezed(entry.original) == name)
                 standIn = squeezed(entry.standIn);
         }
-        const bool shown =
-            ourFamilies.contains(name) || (!standIn.isEmpty() && ourFamilies.contains(standIn));
+        // A PDF may name a font by less than its family ("UMingTW" for "AR PL UMing TW").
+        const bool shown = ourFamilies.contains(name) ||
+                           (!standIn.isEmpty() &&
+                            std::any_of(ourFamilies.begin(), ourFamilies.end(),
+                                        [&](const QString& f) { return standIn.endsWith(f); }));
         if (!shown && !missing.contains(name))
             missing.append(name);
     }
+    missing.sort();
     return missing;
 }
 
@@ -101,12 +160,14 @@ int main(int argc, char** argv) {
     const QString made = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     Variant word = made.isEmpty() ? createWord() : Variant();
     double shareSum = 0;
+    double anywhereSum = 0;
     int samePages = 0;
     int measured = 0;
     QHash<QString, int> fallbacks;
     QElapsedTimer t;
     t.start();
-    std::printf("%-34s %7s %11s  %s\n", "document", "lines", "pages W/us", "fell back");
+    std::printf("%-26s %9s %9s %11s  %s\n", "document", "same page", "anywhere", "pages W/us",
+                "fell back");
     for (const QString& name : names) {
         const QString base = name.section(QLatin1Char('.'), 0, -2);
         const QString reference = QDir(folder).filePath(base + QStringLiteral(".ref.pdf"));
@@ -134,14 +195,16 @@ int main(int argc, char** argv) {
         const auto theirs = pdfPages(reference);
         const auto ours = pdfPages(pdf);
         const double share = sameLineShare(theirs, ours);
-        const QStringList missing = fellBack(pdfFonts(reference), pdfFonts(pdf));
+        const double anywhere = anywhereShare(theirs, ours);
+        const QStringList missing = fellBack(pdfTextFonts(reference), pdfFonts(pdf));
         for (const QString& f : missing)
             ++fallbacks[f];
         shareSum += share;
+        anywhereSum += anywhere;
         samePages += theirs.size() == ours.size();
         ++measured;
-        std::printf("%-34s %6.1f%% %5lld/%-5lld  %s\n", qPrintable(base), 100 * share,
-                    qlonglong(theirs.size()), qlonglong(ours.size()),
+        std::printf("%-26s %8.1f%% %8.1f%% %5lld/%-5lld  %s\n", qPrintable(base), 100 * share,
+                    100 * anywhere, qlonglong(theirs.size()), qlonglong(ours.size()),
                     qPrintable(missing.join(QStringLiteral(", "))));
     }
     if (!word.isEmpty())
@@ -150,9 +213,11 @@ int main(int argc, char** argv) {
     for (auto it = fallbacks.begin(); it != fallbacks.end(); ++it)
         fell.append(QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value()));
     fell.sort();
-    std::printf("\n%d documents in %.1f s: lines on the same page %.1f%% (mean per document), "
-                "same page count %d of %d\nfonts that fell back (documents): %s\n",
-                measured, double(t.elapsed()) / 1000, measured ? 100 * shareSum / measured : 0.0,
-                samePages, measured, fell.isEmpty() ? "none" : qPrintable(fell.join(", ")));
+    std::printf(
+        "\n%d documents in %.1f s: lines on the same page %.1f%%, anywhere %.1f%% (means per "
+        "document), same page count %d of %d\nfonts that fell back (documents): %s\n",
+        measured, double(t.elapsed()) / 1000, measured ? 100 * shareSum / measured : 0.0,
+        measured ? 100 * anywhereSum / measured : 0.0, samePages, measured,
+        fell.isEmpty() ? "none" : qPrintable(fell.join(", ")));
     return 0;
 }

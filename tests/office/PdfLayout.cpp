@@ -1,6 +1,7 @@
 #include "PdfLayout.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -93,6 +94,36 @@ QStringList pdfFonts(const QString& path) {
     return fonts;
 }
 
+QHash<QByteArray, int> pdfTextFonts(const QString& path) {
+    // pdftohtml passes a name's bytes through as they stand, so its XML is read as bytes.
+    const QByteArray out =
+        run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"),
+                                          QStringLiteral("-q"), QStringLiteral("-stdout"), path});
+    static const QRegularExpression spec(
+        QStringLiteral("<fontspec id=\"(\\d+)\"[^>]* family=\"([^\"]*)\""));
+    static const QRegularExpression text(
+        QStringLiteral("<text [^>]*font=\"(\\d+)\"[^>]*>(.*?)</text>"));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|\\s"));
+    // Latin-1 keeps every byte as one character, and back.
+    const QString xml = QString::fromLatin1(out);
+    QHash<QString, QByteArray> families;
+    for (auto it = spec.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        QByteArray name = m.captured(2).toLatin1();
+        if (name.size() > 7 && name[6] == '+')
+            name = name.mid(7);
+        families.insert(m.captured(1), name);
+    }
+    QHash<QByteArray, int> fonts;
+    for (auto it = text.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        const int drawn = int(QString(m.captured(2)).remove(tags).size());
+        if (drawn > 0)
+            fonts[families.value(m.captured(1))] += drawn;
+    }
+    return fonts;
+}
+
 QHash<QString, QString> pdfInfo(const QString& path) {
     QHash<QString, QString> info;
     const QStringList rows =
@@ -129,7 +160,8 @@ bool pdfHasInk(const QString& path) {
         return false;
     const qsizetype pixels = header[1].toLongLong() * header[2].toLongLong();
     const QByteArray data = image.right(pixels);
-    return std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) < 128; });
+    // Hairline strokes (a Mincho face at this resolution) come out light grey, not black.
+    return std::any_of(data.begin(), data.end(), [](char c) { return uchar(c) < 192; });
 }
 
 } // namespace officetest

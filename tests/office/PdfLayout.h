@@ -31,6 +31,10 @@ QList<PdfPage> pdfPages(const QString& path);
 // ("Carlito-Bold"). A font it names without embedding it draws nothing but blanks.
 QStringList pdfFonts(const QString& path);
 
+// The fonts a PDF draws visible text in, by the bytes of their base names without the subset
+// tag (a PDF's maker may write them in any code page), with how many characters each draws.
+QHash<QByteArray, int> pdfTextFonts(const QString& path);
+
 // pdfinfo's fields ("Tagged", "Title", "Pages", …).
 QHash<QString, QString> pdfInfo(const QString& path);
 

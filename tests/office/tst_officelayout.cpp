@@ -89,21 +89,45 @@ const QString sentence =
 
 void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shownAs");
     QTest::addColumn<int>("advance");
+    const QString english = QStringLiteral("en-US");
     // Twins: Carlito by Debian, Caladea as the program brings it.
-    QTest::newRow("Calibri") << QStringLiteral("Calibri") << QStringLiteral("Carlito") << 25807;
-    QTest::newRow("Cambria") << QStringLiteral("Cambria") << QStringLiteral("Caladea") << 27156;
+    QTest::newRow("Calibri") << QStringLiteral("Calibri") << english << sentence
+                             << QStringLiteral("Carlito") << 25807;
+    QTest::newRow("Cambria") << QStringLiteral("Cambria") << english << sentence
+                             << QStringLiteral("Caladea") << 27156;
+    // Only the characters whose widths Word's PDFs give, and of them those where fontconfig's
+    // usual picks differ most.
+    QTest::newRow("Century") << QStringLiteral("Century") << english
+                             << QStringLiteral("Open one page on the go 2006.")
+                             << QStringLiteral("C059") << 14059;
     // No twin: the stand-ins whose widths were measured closest.
-    QTest::newRow("Aptos") << QStringLiteral("Aptos") << QStringLiteral("FreeSans") << 27078;
-    QTest::newRow("Georgia") << QStringLiteral("Georgia") << QStringLiteral("P052") << 28271;
+    QTest::newRow("Aptos") << QStringLiteral("Aptos") << english << sentence
+                           << QStringLiteral("FreeSans") << 27078;
+    QTest::newRow("Georgia") << QStringLiteral("Georgia") << english << sentence
+                             << QStringLiteral("P052") << 28271;
+    // East Asian documents name their fonts in their own language. MS Mincho sets Latin letters
+    // at half an em each; Malgun Gothic's Hangul syllables are an em wide.
+    QTest::newRow("MS Mincho, by its Japanese name")
+        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ja-JP") << sentence
+        << QStringLiteral("IPAMincho") << int(sentence.size()) * 500;
+    QTest::newRow("Malgun Gothic, by its Korean name")
+        << QStringLiteral("맑은 고딕") << QStringLiteral("ko-KR")
+        << QStringLiteral("이문서는오픈체인프로젝트의공식번역본입니다")
+        << QStringLiteral("WenQuanYi Zen Hei") << 21000;
     // The office draws a symbol font's characters from its own OpenSymbol; a bullet's width is
     // the tab's business, so only the font is checked.
-    QTest::newRow("Symbol") << QStringLiteral("Symbol") << QStringLiteral("OpenSymbol") << 0;
+    QTest::newRow("Symbol") << QStringLiteral("Symbol") << english << QString()
+                            << QStringLiteral("OpenSymbol") << 0;
 }
 
 void OfficeLayoutTest::fontsKeepTheirWidths() {
     QFETCH(QString, font);
+    QFETCH(QString, language);
+    QFETCH(QString, text);
     QFETCH(QString, shownAs);
     QFETCH(int, advance);
     if (office::fontFamilyInstalled(font.toUtf8().constData()))
@@ -111,9 +135,9 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     auto pdfIn = [&](const QString& family) {
         WordXml document;
         document.font = family;
-        document.language = QStringLiteral("en-US");
+        document.language = language;
         // Word writes a symbol font's character as a symbol of its own, as for its bullets.
-        document.body = advance ? paragraph(sentence)
+        document.body = advance ? paragraph(text)
                                 : QByteArray(R"(<w:p><w:r><w:sym w:font=")") + family.toUtf8() +
                                       R"(" w:char="F0B7"/></w:r></w:p>)";
         return exportPdf(QStringLiteral("Schrift %1").arg(family), document);
