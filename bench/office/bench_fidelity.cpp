@@ -23,30 +23,38 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 using automation::Variant;
 using namespace officetest;
 
 namespace {
 
-// The share of reference lines found on the same page of ours; each of our lines counts once.
+// Counts the reference lines among ours, each of our lines matching once; adds to lines/found.
+void match(const QList<PdfLine>& reference, QHash<QString, int>& ours, int& lines, int& found) {
+    for (const PdfLine& l : reference) {
+        ++lines;
+        int& left = ours[l.key()];
+        if (left > 0) {
+            --left;
+            ++found;
+        }
+    }
+}
+
+QHash<QString, int> keys(const QList<PdfLine>& lines, QHash<QString, int> into = {}) {
+    for (const PdfLine& l : lines)
+        ++into[l.key()];
+    return into;
+}
+
+// The share of reference lines found on the same page of ours.
 double sameLineShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours) {
     int lines = 0;
     int found = 0;
     for (qsizetype page = 0; page < reference.size(); ++page) {
-        QHash<QString, int> have;
-        if (page < ours.size()) {
-            for (const PdfLine& l : ours[page])
-                ++have[l.key()];
-        }
-        for (const PdfLine& l : reference[page]) {
-            ++lines;
-            int& left = have[l.key()];
-            if (left > 0) {
-                --left;
-                ++found;
-            }
-        }
+        QHash<QString, int> have = page < ours.size() ? keys(ours[page]) : QHash<QString, int>();
+        match(reference[page], have, lines, found);
     }
     return lines ? double(found) / lines : 1.0;
 }
@@ -55,22 +63,12 @@ double sameLineShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours
 // low, the lines break as the reference's and the pages do not.
 double anywhereShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours) {
     QHash<QString, int> have;
-    for (const PdfPage& page : ours) {
-        for (const PdfLine& l : page)
-            ++have[l.key()];
-    }
+    for (const PdfPage& page : ours)
+        have = keys(page, std::move(have));
     int lines = 0;
     int found = 0;
-    for (const PdfPage& page : reference) {
-        for (const PdfLine& l : page) {
-            ++lines;
-            int& left = have[l.key()];
-            if (left > 0) {
-                --left;
-                ++found;
-            }
-        }
-    }
+    for (const PdfPage& page : reference)
+        match(page, have, lines, found);
     return lines ? double(found) / lines : 1.0;
 }
 

@@ -99,7 +99,7 @@ QHash<QByteArray, int> pdfTextFonts(const QString& path) {
     const QByteArray out =
         run(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"),
                                           QStringLiteral("-q"), QStringLiteral("-stdout"), path});
-    static const QRegularExpression spec(
+    static const QRegularExpression fontEntry(
         QStringLiteral("<fontspec id=\"(\\d+)\"[^>]* family=\"([^\"]*)\""));
     static const QRegularExpression text(
         QStringLiteral("<text [^>]*font=\"(\\d+)\"[^>]*>(.*?)</text>"));
@@ -107,7 +107,7 @@ QHash<QByteArray, int> pdfTextFonts(const QString& path) {
     // Latin-1 keeps every byte as one character, and back.
     const QString xml = QString::fromLatin1(out);
     QHash<QString, QByteArray> families;
-    for (auto it = spec.globalMatch(xml); it.hasNext();) {
+    for (auto it = fontEntry.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
         QByteArray name = m.captured(2).toLatin1();
         if (name.size() > 7 && name[6] == '+')
