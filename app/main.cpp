@@ -3,6 +3,7 @@
 #include "framework/Application.h"
 #include "framework/Clock.h"
 #include "framework/DBusDesktop.h"
+#include "framework/EndSignals.h"
 #include "framework/ErrorReport.h"
 #include "framework/FirstFrame.h"
 #include "framework/QtDialogs.h"
@@ -27,6 +28,7 @@ QIcon programIcon() {
 } // namespace
 
 int main(int argc, char** argv) {
+    framework::endCleanlyOnSignals();
     framework::Application app(argc, argv);
 
     automation::Registry objects;

@@ -10,8 +10,8 @@ declare -A allowed=(
     [framework]="framework util"
     [forms]="forms forms/run framework word automation util"
     [forms/run]="forms/run framework word automation util"
-    [office/process]="office/process automation"
-    [office/calls]="office/calls office/process automation"
+    [office/process]="office/process automation util"
+    [office/calls]="office/calls office/process automation util"
     [office/writer]="office/writer office/calls office/process automation util"
 )
 # Single headers a layer may include from beside it: the server answers to the contract that the

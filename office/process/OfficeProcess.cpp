@@ -4,11 +4,10 @@
 #include "office/process/ChildEnvironment.h"
 #include "office/process/Launcher.h"
 #include "office/process/Profile.h"
+#include "office/process/SessionFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QUrl>
 
 #include <mutex>
 #include <thread>
@@ -101,16 +100,10 @@ void OfficeProcess::start() {
 }
 
 void OfficeProcess::prepareAndSpawn() {
-    removeStaleSessionFolders();
-    QByteArray pattern = QFile::encodeName(
-        QDir::tempPath() + QStringLiteral("/kolvent-office-%1-XXXXXX").arg(::getpid()));
-    if (!::mkdtemp(pattern.data())) {
-        throw ServerError(
-            QStringLiteral("LibreOffice kann nicht gestartet werden: Der Sitzungsordner in „%1“ "
-                           "kann nicht angelegt werden (%2)")
-                .arg(QDir::tempPath(), systemError(errno)));
-    }
-    m_folder = QFile::decodeName(pattern);
+    static std::once_flag stale;
+    std::call_once(stale, removeStaleSessions);
+    m_folder = makeSessionFolder(QStringLiteral("LibreOffice kann nicht gestartet werden"));
+    m_leftover.set({0, {}, QFile::encodeName(m_folder)});
     // A private profile per session: an office on someone else's profile would hand our work
     // to that office and return at once.
     try {
@@ -119,9 +112,7 @@ void OfficeProcess::prepareAndSpawn() {
         QDir(m_folder).removeRecursively();
         throw;
     }
-    m_pipeName = QStringLiteral("kolvent-%1-%2")
-                     .arg(::getpid())
-                     .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    m_pipeName = newPipeName();
     try {
         spawn();
     } catch (...) {
@@ -136,11 +127,26 @@ OfficeProcess::~OfficeProcess() {
         QDir(m_folder).removeRecursively();
 }
 
+// What the office leaves when it does not end by itself: its sockets stay, and its process
+// group stays to be killed while it runs.
+void OfficeProcess::keepLeftover(pid_t group) {
+    util::Leftover::Traces traces{group, {}, QFile::encodeName(m_folder)};
+    if (!m_pipeName.isEmpty())
+        traces.files = officeSockets(m_folder, m_pipeName);
+    m_leftover.set(std::move(traces));
+}
+
+void OfficeProcess::removeSockets() {
+    if (m_pipeName.isEmpty())
+        return;
+    for (const QByteArray& socket : officeSockets(m_folder, m_pipeName))
+        ::unlink(socket.constData());
+}
+
 void OfficeProcess::spawn() {
     ignoreBrokenPipes();
     const QString bin = m_settings.programDir + QStringLiteral("/soffice.bin");
-    const QString profileUrl =
-        QUrl::fromLocalFile(m_folder + QStringLiteral("/profile")).toString(QUrl::FullyEncoded);
+    const QString profileUrl = profileUrlOf(m_folder);
     std::vector<std::string> args = {
         QFile::encodeName(bin).toStdString(),
         ("-env:UserInstallation=" + profileUrl).toStdString(),
@@ -152,7 +158,12 @@ void OfficeProcess::spawn() {
         "--nolockcheck",
         "--nofirststartwizard",
     };
-    std::vector<std::string> env = childEnvironment(m_settings.environment);
+    // The office's own temporary files go into the session folder, and with it.
+    const QString temp = m_folder + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    QHash<QString, QString> environment = m_settings.environment;
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    std::vector<std::string> env = childEnvironment(environment);
     const QByteArray logPath = QFile::encodeName(m_folder + QStringLiteral("/soffice.log"));
 
     int error = 0;
@@ -206,6 +217,7 @@ void OfficeProcess::spawn() {
     m_pid = pid;
     m_running = true;
     m_status = 0;
+    keepLeftover(pid);
 }
 
 bool OfficeProcess::ending() {
@@ -242,6 +254,8 @@ bool OfficeProcess::running() {
             m_status = r == m_pid ? status : 0;
             // Helpers it left behind go with it; once it is reaped its id may be reused.
             ::kill(-m_pid, SIGKILL);
+            removeSockets(); // a crashed office leaves them as a killed one does
+            keepLeftover(0);
         }
     }
     return m_running;
@@ -285,6 +299,9 @@ void OfficeProcess::kill() {
         } while (r < 0 && errno == EINTR);
         m_running = false;
         m_status = status;
+        // Killed, it could not take its sockets along.
+        removeSockets();
+        keepLeftover(0);
     }
 }
 

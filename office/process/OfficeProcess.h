@@ -2,6 +2,8 @@
 
 #include "office/process/ProcessOptions.h"
 
+#include "util/Leftover.h"
+
 #include <QHash>
 #include <QString>
 
@@ -68,6 +70,8 @@ public:
 private:
     void prepareAndSpawn();
     void spawn();
+    void keepLeftover(pid_t group);
+    void removeSockets();
 
     Settings m_settings;
     QString m_folder;
@@ -79,6 +83,7 @@ private:
     bool m_pending = false;   // to be started
     bool m_abandoned = false; // killed: a start still to come does not happen or ends at once
     int m_status = 0;
+    util::Leftover m_leftover;
 };
 
 // Whether an office can be started from programDir at all.

@@ -10,10 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace office {
@@ -168,18 +164,6 @@ void keepProfileTemplate(const QString& profile, const QString& templateFolder) 
             QDir(partial).removeRecursively(); // another session was quicker
     } else {
         QDir(partial).removeRecursively();
-    }
-}
-
-void removeStaleSessionFolders() {
-    const QDir temp(QDir::tempPath());
-    const auto entries =
-        temp.entryList({QStringLiteral("kolvent-office-*-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& name : entries) {
-        bool number = false;
-        const pid_t owner = name.section(QLatin1Char('-'), 2, 2).toInt(&number);
-        if (number && owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
-            QDir(temp.filePath(name)).removeRecursively();
     }
 }
 

@@ -14,7 +14,4 @@ QString prepareProfile(const QString& programDir, const QString& profile);
 // the offices after it.
 void keepProfileTemplate(const QString& profile, const QString& templateFolder);
 
-// Removes the session folders of programs that ended without cleaning up (killed, crashed).
-void removeStaleSessionFolders();
-
 } // namespace office

@@ -198,16 +198,17 @@ void Document::saveAs(const QString& target, qint32 format) {
     }
     if (util::pathStatus(absolute).isFolder)
         throw ServerError(failure + QStringLiteral(": Dort liegt ein Ordner"));
-    PdfTarget pdf(absolute, failure);
+    PdfTarget pdf(absolute, failure, m_office->folder());
     auto writeFailed = std::make_shared<std::atomic<bool>>(false);
-    m_office->run(failure, [state = m_state, url = fileUrl(pdf.tempPath()), writeFailed](Bridge&) {
-        Ref<css::frame::XStorable> storable(state->component, css::uno::UNO_QUERY_THROW);
-        try {
-            storable->storeToURL(url, pdfExportArguments());
-        } catch (const css::io::IOException&) {
-            *writeFailed = true; // the reason is found out on the caller's side
-        }
-    });
+    m_office->run(
+        failure, [state = m_state, url = fileUrl(pdf.exportPath()), writeFailed](Bridge&) {
+            Ref<css::frame::XStorable> storable(state->component, css::uno::UNO_QUERY_THROW);
+            try {
+                storable->storeToURL(url, pdfExportArguments());
+            } catch (const css::io::IOException&) {
+                *writeFailed = true; // the reason is found out on the caller's side
+            }
+        });
     if (*writeFailed) {
         throw ServerError(failure + QStringLiteral(": ") +
                           pdf.writeFailure(4 * util::pathStatus(m_state->path).size));

@@ -1,9 +1,12 @@
 #include "office/writer/WarmUp.h"
 
+#include "automation/Error.h"
+#include "office/process/SessionFolder.h"
 #include "office/writer/DocumentLoader.h"
+#include "util/Leftover.h"
 
+#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <mutex>
 
@@ -11,19 +14,29 @@ namespace office {
 
 struct WarmUp::Files {
     std::once_flag written;
-    // The office loads files, not resources.
-    std::unique_ptr<QTemporaryDir> folder;
+    // The office loads files, not resources; they live in a session folder of their own, which
+    // a later start removes should this program not get to it.
+    QString folder;
+    util::Leftover leftover;
     std::vector<QString> paths;
 
     void write() {
-        folder = std::make_unique<QTemporaryDir>();
-        if (!folder->isValid())
+        try {
+            folder = makeSessionFolder(QStringLiteral("Aufwärmen"));
+        } catch (const automation::ServerError&) {
             return;
+        }
+        leftover.set({0, {}, QFile::encodeName(folder)});
         for (const char* name : {"Warmup.docx", "Warmup.doc"}) {
-            const QString path = folder->filePath(QLatin1String(name));
+            const QString path = folder + QLatin1Char('/') + QLatin1String(name);
             if (QFile::copy(QStringLiteral(":/kolvent/warmup/") + QLatin1String(name), path))
                 paths.push_back(path);
         }
+    }
+
+    ~Files() {
+        if (!folder.isEmpty())
+            QDir(folder).removeRecursively();
     }
 };
 
