@@ -1,5 +1,7 @@
 #include "office/process/FontTable.h"
 
+#include <QFile>
+
 #include <fontconfig/fontconfig.h>
 
 #include <iterator>
@@ -18,8 +20,8 @@ constexpr FontStandIn table[] = {
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
-    // No widths of it are published; the regular weight of the same design.
-    {"Calibri Light", "Carlito"},
+    // Carlito's outlines with the advance widths Word's own PDFs embed for it.
+    {"Calibri Light", "Kolvent Light", true},
     {"Aptos", "FreeSans"},
     {"Aptos Display", "Roboto Condensed"},
     {"Georgia", "P052"},
@@ -61,8 +63,9 @@ constexpr FontStandIn table[] = {
     {"Meiryo", "Noto Sans CJK JP"},
     {"メイリオ", "Noto Sans CJK JP"},
     {"Meiryo UI", "Noto Sans CJK JP"},
-    {"Malgun Gothic", "WenQuanYi Zen Hei"},
-    {"맑은 고딕", "WenQuanYi Zen Hei"},
+    // Derived from WenQuanYi Zen Hei (below); the font itself where that cannot be made.
+    {"Malgun Gothic", "Kolvent Gothic", false, "WenQuanYi Zen Hei"},
+    {"맑은 고딕", "Kolvent Gothic", false, "WenQuanYi Zen Hei"},
     {"Gulim", "NanumGothic"},
     {"굴림", "NanumGothic"},
     {"GulimChe", "NanumGothicCoding"},
@@ -89,6 +92,12 @@ constexpr FontStandIn table[] = {
     {"微软雅黑", "Noto Sans CJK SC"},
 };
 
+// Word gives Malgun Gothic 19.0 pt lines at 11 pt (1.727 em); the fonts installed are 1.0 to
+// 1.45 em high, and Korean pages would run a quarter shorter than in Word.
+constexpr DerivedStandIn derived[] = {
+    {"Kolvent Gothic", "WenQuanYi Zen Hei", 1.727},
+};
+
 QByteArray escaped(const char* text) {
     return QByteArray(text).replace('&', "&amp;").replace('<', "&lt;").replace('"', "&quot;");
 }
@@ -97,6 +106,32 @@ QByteArray escaped(const char* text) {
 
 std::span<const FontStandIn> fontStandIns() {
     return table;
+}
+
+std::span<const DerivedStandIn> derivedStandIns() {
+    return derived;
+}
+
+InstalledFace installedFace(const char* family) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    InstalledFace found;
+    for (int i = 0; fonts && i < fonts->nfont && found.file.isEmpty(); ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        // An index beyond 16 bits names an instance of a variable font, not a face of its own.
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch &&
+            index >= 0 && index <= 0xffff)
+            found = {QFile::decodeName(reinterpret_cast<const char*>(file)), index};
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
 }
 
 bool fontFamilyInstalled(const char* family) {
@@ -118,17 +153,23 @@ QByteArray fontReplacementRegistry(const std::function<bool(const char*)>& insta
 )";
     int pair = 0;
     for (std::size_t i = 0; i < std::size(table); ++i) {
+        if (installed(table[i].original))
+            continue;
+        const char* standIn = table[i].standIn;
+        if (!table[i].bundled && !installed(standIn))
+            standIn =
+                table[i].otherwise && installed(table[i].otherwise) ? table[i].otherwise : nullptr;
         // Without its stand-in a missing font is left to fontconfig, as any font the table
         // does not name.
-        if (installed(table[i].original) || !(table[i].bundled || installed(table[i].standIn)))
+        if (!standIn)
             continue;
         items +=
             R"(<item oor:path="/org.openoffice.Office.Common/Font/Substitution/FontPairs"><node oor:name="_)" +
             QByteArray::number(pair++) + R"(" oor:op="replace">)";
         items += R"(<prop oor:name="ReplaceFont" oor:op="fuse"><value>)" +
                  escaped(table[i].original) + "</value></prop>";
-        items += R"(<prop oor:name="SubstituteFont" oor:op="fuse"><value>)" +
-                 escaped(table[i].standIn) + "</value></prop>";
+        items += R"(<prop oor:name="SubstituteFont" oor:op="fuse"><value>)" + escaped(standIn) +
+                 "</value></prop>";
         // Only a pair marked "always" comes before fontconfig's own choice for a missing font;
         // the original is missing anyway.
         items += R"(<prop oor:name="Always" oor:op="fuse"><value>true</value></prop>)";

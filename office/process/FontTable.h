@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <functional>
 #include <span>
@@ -16,16 +17,39 @@ struct FontStandIn {
     const char* standIn;
     // The stand-in comes with the program and the office loads it from its profile.
     bool bundled = false;
+    // Set in its place when the stand-in is neither bundled nor installed: one derived at run
+    // time that could not be made.
+    const char* otherwise = nullptr;
 };
 
 std::span<const FontStandIn> fontStandIns();
+
+// A stand-in the program derives on this machine from an installed font (whose licence and size
+// keep it from coming with the program): the source's outlines with another line height.
+struct DerivedStandIn {
+    const char* family;
+    const char* source;
+    // Ascent plus descent, in em.
+    double lineHeight;
+};
+
+std::span<const DerivedStandIn> derivedStandIns();
+
+// The file fontconfig has the face of exactly this family in, and the face's number in that
+// file; an empty file when it has none.
+struct InstalledFace {
+    QString file;
+    int face = 0;
+};
+
+InstalledFace installedFace(const char* family);
 
 // Whether fontconfig has a font of exactly this family (no substitutes).
 bool fontFamilyInstalled(const char* family);
 
 // The office's font replacement table as registry items: a pair for each original that is not
-// installed and whose stand-in is, on screen, on paper and in PDFs alike. An original the user
-// has installed is used as it is.
+// installed and whose stand-in is (bundled, derived or by fontconfig), on screen, on paper and in
+// PDFs alike. An original the user has installed is used as it is.
 QByteArray
 fontReplacementRegistry(const std::function<bool(const char*)>& installed = fontFamilyInstalled);
 

@@ -1,14 +1,18 @@
 #include "office/process/Profile.h"
 
 #include "automation/Error.h"
+#include "office/process/DerivedFont.h"
 #include "office/process/FontTable.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -67,10 +71,66 @@ const char seededRegistry[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char registryEnd[] = "</oor:items>\n";
 
+// A stand-in derived from an installed font, and the face it is made from.
+struct Derivable {
+    const DerivedStandIn* standIn;
+    InstalledFace source;
+};
+
+QList<Derivable> derivableStandIns() {
+    QList<Derivable> derivable;
+    for (const DerivedStandIn& standIn : derivedStandIns()) {
+        InstalledFace source = installedFace(standIn.source);
+        if (!source.file.isEmpty())
+            derivable.append({&standIn, source});
+    }
+    return derivable;
+}
+
+// A changed source makes another font, and so another profile template.
+QByteArray sourcesKey(const QList<Derivable>& derivable) {
+    QByteArray key;
+    for (const Derivable& d : derivable) {
+        const QFileInfo info(d.source.file);
+        key += QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
+               QByteArray::number(info.size()) + ' ' +
+               QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+    }
+    return key;
+}
+
+// Writes the stand-in into the profile's font folder; false when its source cannot be read.
+bool writeDerived(const Derivable& d, const QString& fonts) {
+    QFile source(d.source.file);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const uchar* data = source.map(0, source.size());
+    if (!data)
+        return false;
+    const QString family = QString::fromUtf8(d.standIn->family);
+    const QByteArray font = derivedFont(QByteArrayView(data, source.size()), d.source.face,
+                                        {.family = family, .lineHeight = d.standIn->lineHeight});
+    QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
+                 QStringLiteral("-Regular.ttf"));
+    if (!font.isEmpty() && target.open(QIODevice::WriteOnly) && target.write(font) == font.size() &&
+        target.flush())
+        return true;
+    // No half-written font for the office to stumble over.
+    target.remove();
+    return false;
+}
+
 // The office speaks German like the program when its German language pack is installed, whatever
-// the system's language; without the pack it picks its language as it always did.
-QByteArray profileRegistry(const QString& programDir) {
-    QByteArray registry = seededRegistry + fontReplacementRegistry();
+// the system's language; without the pack it picks its language as it always did. The stand-ins
+// derived into this profile count as installed.
+QByteArray profileRegistry(const QString& programDir, const QList<Derivable>& derived) {
+    const auto available = [&](const char* family) {
+        return std::any_of(
+                   derived.begin(), derived.end(),
+                   [&](const Derivable& d) { return qstrcmp(d.standIn->family, family) == 0; }) ||
+               fontFamilyInstalled(family);
+    };
+    QByteArray registry = seededRegistry + fontReplacementRegistry(available);
     if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
         registry +=
             R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
@@ -111,11 +171,13 @@ bool copyTree(const QString& from, const QString& to) {
 }
 
 // Where a profile the office has set up once is kept for the next sessions: a fresh profile
-// makes the office restart itself on its first start. Tied to the installed office and to our
-// settings, so an update of either starts a new one.
-QString templateFolderOf(const QString& programDir, const QByteArray& settings) {
+// makes the office restart itself on its first start. Tied to the installed office, to our
+// settings and to the fonts the stand-ins are derived from, so an update of any starts a new one.
+QString templateFolderOf(const QString& programDir, const QByteArray& settings,
+                         const QList<Derivable>& derivable) {
     QFile version(programDir + QStringLiteral("/versionrc"));
-    QByteArray key = QFile::encodeName(programDir) + settings + bundledFontNames();
+    QByteArray key =
+        QFile::encodeName(programDir) + settings + bundledFontNames() + sourcesKey(derivable);
     if (version.open(QIODevice::ReadOnly))
         key += version.readAll();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -130,8 +192,9 @@ QString templateFolderOf(const QString& programDir, const QByteArray& settings) 
 
 QString prepareProfile(const QString& programDir, const QString& profile) {
     // The settings ask fontconfig which fonts are installed: asked once.
-    const QByteArray settings = profileRegistry(programDir);
-    const QString templateFolder = templateFolderOf(programDir, settings);
+    const QList<Derivable> derivable = derivableStandIns();
+    QByteArray settings = profileRegistry(programDir, derivable);
+    const QString templateFolder = templateFolderOf(programDir, settings, derivable);
     if (!templateFolder.isEmpty() &&
         QFileInfo::exists(templateFolder + QStringLiteral("/user/registrymodifications.xcu")) &&
         copyTree(templateFolder, profile))
@@ -145,6 +208,16 @@ QString prepareProfile(const QString& programDir, const QString& profile) {
         const QString font = it.next();
         fonts = QFile::copy(font, user + QStringLiteral("/fonts/") + it.fileName());
     }
+    // A stand-in that cannot be made leaves its originals to the rest of the table, and the
+    // profile that lacks it is not kept as the template that promises it.
+    QList<Derivable> derived;
+    for (const Derivable& d : derivable) {
+        if (fonts && writeDerived(d, user + QStringLiteral("/fonts")))
+            derived.append(d);
+    }
+    const bool complete = derived.size() == derivable.size();
+    if (!complete)
+        settings = profileRegistry(programDir, derived);
     if (!fonts || !registry.open(QIODevice::WriteOnly) ||
         registry.write(settings) != settings.size()) {
         throw automation::ServerError(
@@ -152,7 +225,7 @@ QString prepareProfile(const QString& programDir, const QString& profile) {
                            "nicht angelegt werden")
                 .arg(QFileInfo(profile).path()));
     }
-    return templateFolder;
+    return complete ? templateFolder : QString();
 }
 
 void keepProfileTemplate(const QString& profile, const QString& templateFolder) {

@@ -5,8 +5,10 @@
 namespace office {
 
 // Fills profile (a folder not yet there) with a copy of the profile an earlier office of this
-// installation has set up, or, when there is none yet, with our seeded settings alone. Returns
-// where to keep the profile once the office has set it up, empty when it came from there.
+// installation has set up, or, when there is none yet, with our seeded settings and fonts alone
+// (those that come with the program and those derived from the fonts installed). Returns where
+// to keep the profile once the office has set it up, empty when it came from there or lacks a
+// font it should have.
 // Throws automation::ServerError.
 QString prepareProfile(const QString& programDir, const QString& profile);
 

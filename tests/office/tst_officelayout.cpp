@@ -25,6 +25,7 @@ private slots:
     void initTestCase();
     void fontsKeepTheirWidths_data();
     void fontsKeepTheirWidths();
+    void koreanLinesAsHighAsWords();
     void hyphenationWhereAsked_data();
     void hyphenationWhereAsked();
     void pdfIsTagged();
@@ -48,6 +49,15 @@ QString fallbackFamily() {
                                          QStringLiteral("Kolvent Keine Schrift")});
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The distance from one line's top to the next's on the first page, averaged over its lines.
+double linePitch(const QString& pdf) {
+    const auto pages = pdfPages(pdf);
+    if (pages.isEmpty() || pages.first().size() < 3)
+        return 0;
+    const PdfPage& page = pages.first();
+    return (page.last().words.first().yMin - page.first().words.first().yMin) / (page.size() - 1);
 }
 
 // The first line of the first page holding text.
@@ -117,7 +127,7 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     QTest::newRow("Malgun Gothic, by its Korean name")
         << QStringLiteral("맑은 고딕") << QStringLiteral("ko-KR")
         << QStringLiteral("이문서는오픈체인프로젝트의공식번역본입니다")
-        << QStringLiteral("WenQuanYi Zen Hei") << 21000;
+        << QStringLiteral("Kolvent Gothic") << 21000;
     // The office draws a symbol font's characters from its own OpenSymbol; a bullet's width is
     // the tab's business, so only the font is checked.
     QTest::newRow("Symbol") << QStringLiteral("Symbol") << english << QString()
@@ -162,6 +172,31 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     const double fallbackWidth = firstLine(pdfIn(fallback)).width();
     QVERIFY2(qAbs(fallbackWidth / original - 1) > 0.02,
              qPrintable(QStringLiteral("%1 in %2 pt").arg(fallback).arg(fallbackWidth)));
+}
+
+void OfficeLayoutTest::koreanLinesAsHighAsWords() {
+    const QString malgun = QStringLiteral("맑은 고딕");
+    const QString source = QStringLiteral("WenQuanYi Zen Hei");
+    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
+    auto pitchIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("ko-KR");
+        // Single spacing, several lines of one paragraph.
+        document.body = paragraph(
+            QStringLiteral("이 문서는 오픈체인 프로젝트의 공식 번역본입니다. ").repeated(12));
+        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(family), document));
+    };
+    // Word sets Malgun Gothic at 11 pt in lines of 19.0 pt.
+    const double pitch = pitchIn(malgun);
+    QVERIFY2(qAbs(pitch - 19.0) <= 0.5, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
+    // The control: the font it is derived from keeps its own, shorter lines.
+    const double sourcePitch = pitchIn(source);
+    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 19.0) > 2,
+             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {

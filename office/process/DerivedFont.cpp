@@ -1,0 +1,248 @@
+#include "office/process/DerivedFont.h"
+
+#include <QList>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+namespace office {
+
+namespace {
+
+constexpr quint32 tag(const char (&name)[5]) {
+    return quint32(uchar(name[0])) << 24 | quint32(uchar(name[1])) << 16 |
+           quint32(uchar(name[2])) << 8 | quint32(uchar(name[3]));
+}
+
+// Big-endian fields, read only after the caller has checked that they lie within the data.
+quint16 u16(QByteArrayView data, qsizetype at) {
+    return qFromBigEndian<quint16>(data.data() + at);
+}
+quint32 u32(QByteArrayView data, qsizetype at) {
+    return qFromBigEndian<quint32>(data.data() + at);
+}
+void put16(QByteArray& data, qsizetype at, int value) {
+    qToBigEndian<quint16>(quint16(value), data.data() + at);
+}
+void put32(QByteArray& data, qsizetype at, quint32 value) {
+    qToBigEndian<quint32>(value, data.data() + at);
+}
+void append16(QByteArray& data, int value) {
+    const qsizetype at = data.size();
+    data.resize(at + 2);
+    put16(data, at, value);
+}
+void append32(QByteArray& data, quint32 value) {
+    const qsizetype at = data.size();
+    data.resize(at + 4);
+    put32(data, at, value);
+}
+
+// The sum of the data as big-endian 32-bit words, the last one padded with zeros.
+quint32 checksum(QByteArrayView data) {
+    quint32 sum = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= data.size(); i += 4)
+        sum += u32(data, i);
+    for (int shift = 24; i < data.size(); ++i, shift -= 8)
+        sum += quint32(uchar(data[i])) << shift;
+    return sum;
+}
+
+struct Table {
+    quint32 tag;
+    QByteArray data;
+};
+
+// The tables of the face whose table directory starts at offset; empty when any lies outside.
+QList<Table> tablesAt(QByteArrayView source, qsizetype offset, quint32& version) {
+    if (offset < 0 || offset + 12 > source.size())
+        return {};
+    version = u32(source, offset);
+    if (version != 0x00010000 && version != tag("OTTO") && version != tag("true"))
+        return {};
+    const int count = u16(source, offset + 4);
+    if (offset + 12 + 16 * qsizetype(count) > source.size())
+        return {};
+    QList<Table> tables;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype record = offset + 12 + 16 * qsizetype(i);
+        const qint64 start = u32(source, record + 8);
+        const qint64 length = u32(source, record + 12);
+        if (start + length > source.size())
+            return {};
+        tables.append({u32(source, record), source.sliced(start, length).toByteArray()});
+    }
+    return tables;
+}
+
+Table* find(QList<Table>& tables, quint32 name) {
+    const auto it = std::find_if(tables.begin(), tables.end(),
+                                 [name](const Table& t) { return t.tag == name; });
+    return it == tables.end() ? nullptr : &*it;
+}
+
+struct NameRecord {
+    int platform, encoding, language, id;
+    QByteArray text;
+};
+
+// The names that say which font this is; everything else (copyright, licence, version) stays.
+bool identifies(int id) {
+    // Family, style, unique ID, full and PostScript names, the typographic and WWS family and
+    // style, the Macintosh full name and the variations' PostScript prefix.
+    return (id >= 1 && id <= 4) || id == 6 || id == 16 || id == 17 || id == 18 || id == 21 ||
+           id == 22 || id == 25;
+}
+
+QList<NameRecord> keptNames(QByteArrayView name) {
+    QList<NameRecord> kept;
+    if (name.size() < 6)
+        return kept;
+    const int count = u16(name, 2);
+    const qsizetype storage = u16(name, 4);
+    for (int i = 0; i < count && 6 + 12 * qsizetype(i + 1) <= name.size(); ++i) {
+        const qsizetype record = 6 + 12 * qsizetype(i);
+        const NameRecord r{u16(name, record),
+                           u16(name, record + 2),
+                           u16(name, record + 4),
+                           u16(name, record + 6),
+                           {}};
+        const qsizetype start = storage + u16(name, record + 10);
+        const qsizetype length = u16(name, record + 8);
+        // Language tags (a format 1 table's languages from 0x8000) are not carried over.
+        if (identifies(r.id) || r.language >= 0x8000 || start + length > name.size())
+            continue;
+        kept.append(r);
+        kept.last().text = name.sliced(start, length).toByteArray();
+    }
+    return kept;
+}
+
+QByteArray utf16(const QString& text) {
+    QByteArray bytes;
+    for (const QChar c : text)
+        append16(bytes, c.unicode());
+    return bytes;
+}
+
+// The kept names with the derivation's own, for Windows (Unicode, US English) and, where they
+// are plain ASCII, for the Macintosh (Roman, English).
+QByteArray nameTable(QByteArrayView original, const FontDerivation& derivation) {
+    QList<NameRecord> records = keptNames(original);
+    const QString full = derivation.style == QLatin1String("Regular")
+                             ? derivation.family
+                             : derivation.family + QLatin1Char(' ') + derivation.style;
+    const QString postScript =
+        QString(derivation.family).remove(QLatin1Char(' ')) + QLatin1Char('-') + derivation.style;
+    const std::pair<int, QString> names[] = {
+        {1, derivation.family}, {2, derivation.style}, {3, postScript}, {4, full}, {6, postScript}};
+    for (const auto& [id, text] : names) {
+        records.append({3, 1, 0x409, id, utf16(text)});
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+            records.append({1, 0, 0, id, text.toLatin1()});
+    }
+    std::sort(records.begin(), records.end(), [](const NameRecord& a, const NameRecord& b) {
+        return std::tie(a.platform, a.encoding, a.language, a.id) <
+               std::tie(b.platform, b.encoding, b.language, b.id);
+    });
+    QByteArray table, strings;
+    append16(table, 0);
+    append16(table, int(records.size()));
+    append16(table, 6 + 12 * int(records.size()));
+    for (const NameRecord& r : records) {
+        for (const int field :
+             {r.platform, r.encoding, r.language, r.id, int(r.text.size()), int(strings.size())})
+            append16(table, field);
+        strings += r.text;
+    }
+    return table + strings;
+}
+
+// Lays the tables out as one font: the directory sorted by tag, each table on a 4-byte
+// boundary, their checksums and the whole file's adjustment in 'head'.
+QByteArray assembled(quint32 version, QList<Table> tables) {
+    std::sort(tables.begin(), tables.end(),
+              [](const Table& a, const Table& b) { return a.tag < b.tag; });
+    const int count = int(tables.size());
+    int power = 1;
+    while (power * 2 <= count)
+        power *= 2;
+    QByteArray font;
+    append32(font, version);
+    append16(font, count);
+    append16(font, power * 16);
+    append16(font, int(std::log2(power)));
+    append16(font, count * 16 - power * 16);
+    font.resize(12 + 16 * count);
+    qsizetype headAt = -1;
+    for (int i = 0; i < count; ++i) {
+        const Table& t = tables[i];
+        const qsizetype record = 12 + 16 * i;
+        if (t.tag == tag("head"))
+            headAt = font.size();
+        put32(font, record, t.tag);
+        put32(font, record + 4, checksum(t.data));
+        put32(font, record + 8, quint32(font.size()));
+        put32(font, record + 12, quint32(t.data.size()));
+        font += t.data;
+        font.resize((font.size() + 3) & ~qsizetype(3), '\0');
+    }
+    put32(font, headAt + 8, 0xB1B0AFBA - checksum(font));
+    return font;
+}
+
+} // namespace
+
+QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& derivation) {
+    qsizetype offset = 0;
+    if (source.size() >= 12 && u32(source, 0) == tag("ttcf")) {
+        const qint64 faces = u32(source, 8);
+        if (face < 0 || face >= faces || 12 + 4 * (qsizetype(face) + 1) > source.size())
+            return {};
+        offset = u32(source, 12 + 4 * face);
+    } else if (face != 0) {
+        return {};
+    }
+    quint32 version = 0;
+    QList<Table> tables = tablesAt(source, offset, version);
+    // A signature would no longer match.
+    tables.removeIf([](const Table& t) { return t.tag == tag("DSIG"); });
+    Table* head = find(tables, tag("head"));
+    Table* hhea = find(tables, tag("hhea"));
+    Table* os2 = find(tables, tag("OS/2"));
+    if (!head || head->data.size() < 54 || u32(head->data, 12) != 0x5F0F3CF5 || !hhea ||
+        hhea->data.size() < 36 || !os2 || os2->data.size() < 78)
+        return {};
+    const int unitsPerEm = u16(head->data, 18);
+    const int ascent = qint16(u16(hhea->data, 4));
+    const int descent = -qint16(u16(hhea->data, 6));
+    const double height = derivation.lineHeight * unitsPerEm;
+    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max())
+        return {};
+    const int newAscent = qRound(ascent * height / (ascent + descent));
+    const int newDescent = qRound(height) - newAscent;
+    put32(head->data, 8, 0);
+    put16(hhea->data, 4, newAscent);
+    put16(hhea->data, 6, -newDescent);
+    put16(hhea->data, 8, 0);
+    // The typographic and the Windows metrics alike: renderers differ in which they read.
+    put16(os2->data, 68, newAscent);
+    put16(os2->data, 70, -newDescent);
+    put16(os2->data, 72, 0);
+    put16(os2->data, 74, newAscent);
+    put16(os2->data, 76, newDescent);
+    Table* name = find(tables, tag("name"));
+    const QByteArray names =
+        nameTable(name ? QByteArrayView(name->data) : QByteArrayView(), derivation);
+    if (name)
+        name->data = names;
+    else
+        tables.append({tag("name"), names});
+    return assembled(version, std::move(tables));
+}
+
+} // namespace office

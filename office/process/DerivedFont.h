@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace office {
+
+// A font made from another one: the same outlines, other line metrics, another name.
+struct FontDerivation {
+    QString family;
+    QString style = QStringLiteral("Regular");
+    // Ascent plus descent, in em: the line's height with the line gap dropped. The ascent keeps
+    // the original's share of it.
+    double lineHeight = 0;
+};
+
+// One face of a TrueType or OpenType font or collection (face 0 of a single font) as a font file
+// of its own, with the derivation's line metrics and names; its other names (copyright, licence,
+// version) are kept. Empty when the data is no such font or has no such face.
+QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& derivation);
+
+} // namespace office

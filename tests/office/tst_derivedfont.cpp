@@ -1,0 +1,261 @@
+// Kolvent Gothic as the private profile derives it from the installed WenQuanYi Zen Hei, read
+// back by fontconfig and table by table, without the office.
+
+#include "office/process/DerivedFont.h"
+#include "office/process/FontTable.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+quint16 u16(const QByteArray& data, qsizetype at) {
+    return qFromBigEndian<quint16>(data.constData() + at);
+}
+quint32 u32(const QByteArray& data, qsizetype at) {
+    return qFromBigEndian<quint32>(data.constData() + at);
+}
+
+struct TableRecord {
+    quint32 checksum = 0;
+    qsizetype offset = 0, length = 0;
+};
+
+// The table directory at offset, by tag.
+QHash<QByteArray, TableRecord> directory(const QByteArray& font, qsizetype offset) {
+    QHash<QByteArray, TableRecord> tables;
+    for (int i = 0; i < u16(font, offset + 4); ++i) {
+        const qsizetype record = offset + 12 + 16 * i;
+        tables.insert(font.mid(record, 4),
+                      {u32(font, record + 4), u32(font, record + 8), u32(font, record + 12)});
+    }
+    return tables;
+}
+
+QByteArray table(const QByteArray& font, const QHash<QByteArray, TableRecord>& tables,
+                 const char* tag) {
+    const TableRecord t = tables.value(tag);
+    return font.mid(t.offset, t.length);
+}
+
+quint32 checksum(QByteArray data) {
+    data.resize((data.size() + 3) & ~3, '\0');
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4)
+        sum += u32(data, i);
+    return sum;
+}
+
+QString fcString(FcPattern* pattern, const char* object, int n = 0) {
+    FcChar8* value = nullptr;
+    return FcPatternGetString(pattern, object, n, &value) == FcResultMatch
+               ? QString::fromUtf8(reinterpret_cast<const char*>(value))
+               : QString();
+}
+
+} // namespace
+
+class DerivedFontTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void fontconfigSeesTheNewFamily();
+    void lineMetrics_data();
+    void lineMetrics();
+    void tablesAreWellFormed();
+    void derivedAgainIsTheSame();
+    void noFontGivesNothing_data();
+    void noFontGivesNothing();
+    void malgunGothicSetInWhatThereIs_data();
+    void malgunGothicSetInWhatThereIs();
+
+private:
+    office::InstalledFace m_source;
+    QByteArray m_collection;
+    QByteArray m_font;
+    QTemporaryDir m_dir;
+    QString m_file;
+    const office::FontDerivation m_gothic{.family = QStringLiteral("Kolvent Gothic"),
+                                          .lineHeight = 1.727};
+};
+
+void DerivedFontTest::initTestCase() {
+    m_source = office::installedFace("WenQuanYi Zen Hei");
+    if (m_source.file.isEmpty())
+        return;
+    QFile source(m_source.file);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    m_collection = source.readAll();
+    m_font = office::derivedFont(m_collection, m_source.face, m_gothic);
+    QVERIFY(!m_font.isEmpty());
+    m_file = m_dir.filePath(QStringLiteral("KolventGothic-Regular.ttf"));
+    QFile out(m_file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(m_font), m_font.size());
+}
+
+void DerivedFontTest::init() {
+    // Only the table's choice does without the source.
+    if (m_font.isEmpty() &&
+        QByteArray(QTest::currentTestFunction()) != "malgunGothicSetInWhatThereIs")
+        QSKIP("WenQuanYi Zen Hei is not installed (Debian's fonts-wqy-zenhei)");
+}
+
+void DerivedFontTest::fontconfigSeesTheNewFamily() {
+    int count = 0;
+    FcPattern* derived = FcFreeTypeQuery(
+        reinterpret_cast<const FcChar8*>(QFile::encodeName(m_file).data()), 0, nullptr, &count);
+    QVERIFY(derived);
+    QCOMPARE(count, 1);
+    FcPattern* source =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(QFile::encodeName(m_source.file).data()),
+                        m_source.face, nullptr, &count);
+    QVERIFY(source);
+    // The source's Chinese family names are gone with the rest of its identity.
+    QCOMPARE(fcString(derived, FC_FAMILY), QStringLiteral("Kolvent Gothic"));
+    QCOMPARE(fcString(derived, FC_FAMILY, 1), QString());
+    QCOMPARE(fcString(derived, FC_STYLE), QStringLiteral("Regular"));
+    QCOMPARE(fcString(derived, FC_FULLNAME), QStringLiteral("Kolvent Gothic"));
+    QCOMPARE(fcString(derived, FC_POSTSCRIPT_NAME), QStringLiteral("KolventGothic-Regular"));
+    QCOMPARE(fcString(derived, FC_FONTFORMAT), QStringLiteral("TrueType"));
+    // Every character of the source, Hangul among them.
+    FcCharSet *derivedChars = nullptr, *sourceChars = nullptr;
+    QCOMPARE(FcPatternGetCharSet(derived, FC_CHARSET, 0, &derivedChars), FcResultMatch);
+    QCOMPARE(FcPatternGetCharSet(source, FC_CHARSET, 0, &sourceChars), FcResultMatch);
+    QVERIFY(FcCharSetEqual(derivedChars, sourceChars));
+    QVERIFY(FcCharSetHasChar(derivedChars, 0xB9D1)); // 맑
+    FcPatternDestroy(derived);
+    FcPatternDestroy(source);
+}
+
+void DerivedFontTest::lineMetrics_data() {
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("isSigned");
+    // The field's value in the derived font's ascent and descent (both positive).
+    QTest::addColumn<int>("ascents");
+    QTest::addColumn<int>("descents");
+    QTest::newRow("hhea ascender") << QByteArray("hhea") << 4 << true << 1 << 0;
+    QTest::newRow("hhea descender") << QByteArray("hhea") << 6 << true << 0 << -1;
+    QTest::newRow("hhea lineGap") << QByteArray("hhea") << 8 << true << 0 << 0;
+    QTest::newRow("OS/2 sTypoAscender") << QByteArray("OS/2") << 68 << true << 1 << 0;
+    QTest::newRow("OS/2 sTypoDescender") << QByteArray("OS/2") << 70 << true << 0 << -1;
+    QTest::newRow("OS/2 sTypoLineGap") << QByteArray("OS/2") << 72 << true << 0 << 0;
+    QTest::newRow("OS/2 usWinAscent") << QByteArray("OS/2") << 74 << false << 1 << 0;
+    QTest::newRow("OS/2 usWinDescent") << QByteArray("OS/2") << 76 << false << 0 << 1;
+}
+
+void DerivedFontTest::lineMetrics() {
+    QFETCH(QByteArray, tag);
+    QFETCH(int, offset);
+    QFETCH(bool, isSigned);
+    QFETCH(int, ascents);
+    QFETCH(int, descents);
+    // 1.727 em, split between ascent and descent as the source splits its line.
+    const auto sourceTables = directory(m_collection, u32(m_collection, 12 + 4 * m_source.face));
+    const QByteArray sourceHhea = table(m_collection, sourceTables, "hhea");
+    const int unitsPerEm = u16(table(m_collection, sourceTables, "head"), 18);
+    const int sourceAscent = qint16(u16(sourceHhea, 4));
+    const int sourceDescent = -qint16(u16(sourceHhea, 6));
+    const auto tables = directory(m_font, 0);
+    const QByteArray hhea = table(m_font, tables, "hhea");
+    const int ascent = qint16(u16(hhea, 4));
+    const int descent = -qint16(u16(hhea, 6));
+    QCOMPARE(ascent + descent, qRound(1.727 * unitsPerEm));
+    QVERIFY(qAbs(double(ascent) / (ascent + descent) -
+                 double(sourceAscent) / (sourceAscent + sourceDescent)) < 1.0 / unitsPerEm);
+    const quint16 raw = u16(table(m_font, tables, tag), offset);
+    QCOMPARE(isSigned ? int(qint16(raw)) : int(raw), ascents * ascent + descents * descent);
+}
+
+void DerivedFontTest::tablesAreWellFormed() {
+    const auto tables = directory(m_font, 0);
+    const auto sourceTables = directory(m_collection, u32(m_collection, 12 + 4 * m_source.face));
+    QCOMPARE(tables.size(), sourceTables.size());
+    const int count = int(tables.size());
+    int power = 1;
+    while (power * 2 <= count)
+        power *= 2;
+    QCOMPARE(u16(m_font, 6), power * 16);
+    QCOMPARE(u16(m_font, 10), count * 16 - power * 16);
+    QByteArray previous;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray tag = m_font.mid(12 + 16 * i, 4);
+        QVERIFY2(previous < tag, tag.constData());
+        previous = tag;
+        const TableRecord t = tables.value(tag);
+        QVERIFY2(t.offset % 4 == 0 && t.offset + t.length <= m_font.size(), tag.constData());
+        QByteArray data = table(m_font, tables, tag);
+        if (tag == "head")
+            data.replace(8, 4, QByteArray(4, '\0'));
+        QVERIFY2(checksum(data) == t.checksum, tag.constData());
+        // The outlines, their metrics and the rest as the source has them.
+        if (tag != "head" && tag != "hhea" && tag != "OS/2" && tag != "name")
+            QVERIFY2(data == table(m_collection, sourceTables, tag), tag.constData());
+    }
+    QCOMPARE(checksum(m_font), 0xB1B0AFBA);
+    // Copyright and licence stay with the font.
+    const QByteArray name = table(m_font, tables, "name");
+    QList<int> ids;
+    for (int i = 0; i < u16(name, 2); ++i)
+        ids.append(u16(name, 6 + 12 * i + 6));
+    QVERIFY(ids.contains(0));
+    QVERIFY(ids.contains(13));
+}
+
+void DerivedFontTest::derivedAgainIsTheSame() {
+    // A font of its own, not a collection, and one whose line is already that high.
+    QCOMPARE(office::derivedFont(m_font, 0, m_gothic), m_font);
+}
+
+void DerivedFontTest::noFontGivesNothing_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("face");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("text") << QByteArray("Kein Font, nur Text, der lang genug ist.") << 0;
+    QTest::newRow("collection cut short") << m_collection.left(4096) << m_source.face;
+    QTest::newRow("face beyond the collection") << m_collection << 99;
+    QTest::newRow("second face of a single font") << m_font << 1;
+    QTest::newRow("directory cut short") << m_font.left(100) << 0;
+}
+
+void DerivedFontTest::noFontGivesNothing() {
+    QFETCH(QByteArray, data);
+    QFETCH(int, face);
+    QVERIFY(office::derivedFont(data, face, m_gothic).isEmpty());
+}
+
+void DerivedFontTest::malgunGothicSetInWhatThereIs_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("setIn");
+    const QString source = QStringLiteral("WenQuanYi Zen Hei");
+    const QString gothic = QStringLiteral("Kolvent Gothic");
+    QTest::newRow("derived") << QStringList{source, gothic} << gothic;
+    QTest::newRow("source there, not derived") << QStringList{source} << source;
+    // Left to fontconfig, as any font the table does not name.
+    QTest::newRow("neither") << QStringList() << QString();
+    QTest::newRow("the original itself")
+        << QStringList{QStringLiteral("Malgun Gothic"), source, gothic} << QString();
+}
+
+void DerivedFontTest::malgunGothicSetInWhatThereIs() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, setIn);
+    const QString registry = QString::fromUtf8(office::fontReplacementRegistry(
+        [&](const char* family) { return installed.contains(QString::fromUtf8(family)); }));
+    const QRegularExpression pair(
+        QStringLiteral("\"ReplaceFont\"[^\n]*?<value>Malgun Gothic</value>[^\n]*?"
+                       "\"SubstituteFont\"[^\n]*?<value>([^<]*)</value>"));
+    QCOMPARE(pair.match(registry).captured(1), setIn);
+}
+
+QTEST_GUILESS_MAIN(DerivedFontTest)
+#include "tst_derivedfont.moc"
