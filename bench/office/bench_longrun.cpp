@@ -1,9 +1,11 @@
-// Archive-sized PDF runs through the server, with the office recycled and without: 3,000
+// Archive-sized PDF runs through the server as the program's run makes them (the next documents
+// in the further offices), with the offices recycled and without: 3,000
 // documents that are all different (made here: own words, fonts and a picture each), and 5,000
 // copies of documents as the tests make them. Prints the office's largest resident size, its
 // size along the run, the time of the first and of the last fifth, and the total.
 //
-//   bench_longrun [distinct documents] [copies] [reverse]   (defaults 3000 and 5000)
+//   bench_longrun [distinct documents] [copies] [reverse|forward] [offices]
+//   (defaults 3000, 5000, forward, as many offices as the machine gets)
 //
 // With reverse the documents go in the opposite order, to tell a slower last fifth caused by its
 // documents from one caused by the run's length.
@@ -11,6 +13,7 @@
 #include "ArchiveDocuments.h"
 #include "OfficeTestSupport.h"
 
+#include "office/calls/OfficeCount.h"
 #include "office/process/ProcessGroup.h"
 #include "office/writer/Application.h"
 #include "word/Word.h"
@@ -79,10 +82,13 @@ Memory officesMemory(std::set<pid_t>& seen, bool proportional) {
     return m;
 }
 
+int officesWanted = 0; // as the machine gets, unless given
+
 Figures run(const QStringList& sources, bool recycle) {
     office::Options options;
+    options.offices = officesWanted;
     if (!recycle)
-        options.recycling = {0, 0};
+        options.recycling = {0, 0, 0};
     Variant word = officetest::createWord(options);
     const int n = int(sources.size());
     const int fifth = std::max(1, n / 5);
@@ -94,6 +100,9 @@ Figures run(const QStringList& sources, bool recycle) {
     all.start();
     part.start();
     tenth.start();
+    // As the program's run: the next documents load, and their PDFs are made, in the further
+    // offices.
+    word::lookahead(word, sources);
     for (int i = 0; i < n; ++i) {
         word::open(word::documents(word), sources[i]);
         const Variant document = word::activeDocument(word);
@@ -115,6 +124,7 @@ Figures run(const QStringList& sources, bool recycle) {
         if (i + 1 == n - fifth)
             part.restart();
     }
+    word::lookahead(word, {});
     f.lastFifth = double(part.nsecsElapsed()) / 1e9;
     f.total = double(all.nsecsElapsed()) / 1e9;
     f.offices = int(seen.size());
@@ -148,6 +158,8 @@ int main(int argc, char** argv) {
     const int distinct = argc > 1 ? std::atoi(argv[1]) : 3000;
     const int copies = argc > 2 ? std::atoi(argv[2]) : 5000;
     const bool reverse = argc > 3 && std::strcmp(argv[3], "reverse") == 0;
+    officesWanted = argc > 4 ? std::atoi(argv[4]) : 0;
+    std::printf("offices: %d\n", office::officeCount(officesWanted));
     QTemporaryDir dir;
 
     // An archive: thirty folders of documents that are all different.

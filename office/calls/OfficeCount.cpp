@@ -10,8 +10,6 @@ namespace office {
 
 namespace {
 
-constexpr int mostOffices = 4;
-
 int usableProcessors() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -43,11 +41,12 @@ int officeCount(int requested) {
     if (requested > 0)
         return requested;
     const unsigned long long available = availableBytes();
+    const int processors = usableProcessors();
     // Unknown memory: the processors alone decide.
     const int byMemory =
-        available ? int(std::min<unsigned long long>(available / 2 / officeBytes, mostOffices))
-                  : mostOffices;
-    return std::clamp(std::min(usableProcessors(), byMemory), 1, mostOffices);
+        available ? int(std::min<unsigned long long>(available / 2 / officeBytes, processors))
+                  : processors;
+    return std::max(1, std::min(processors, byMemory));
 }
 
 } // namespace office

@@ -7,11 +7,10 @@ namespace office {
 constexpr unsigned long long officeBytes = 250ull << 20;
 
 // The number of offices a session runs when the caller leaves it to the machine: one per
-// processor the program may use, as many as half the memory now available holds, at most four,
-// at least one. An office is one core (its own lock lets one thread at a time into it), so more
-// than the processors only queue; and a run keeps pace once the next documents are loaded
-// while one is exported, which three others manage even where loading takes twice as long as
-// exporting.
+// processor the program may use, as many as half the memory now available holds, at least one.
+// An office is one core (its own lock lets one thread at a time into it), so more than the
+// processors only queue; and in a PDF run every office loads and exports a document of its own,
+// so each processor more is a document more at a time.
 int officeCount(int requested);
 
 } // namespace office

@@ -83,7 +83,9 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
         const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
                            double(*resident) > double(m_freshBytes) * growth;
         const bool aged = limits.documents > 0 && m_documents >= documents;
-        return grown || aged;
+        const bool full = limits.bytes > 0 && resident &&
+                          double(*resident) > double(limits.bytes) * (early ? growthLead : 1.0);
+        return grown || aged || full;
     };
     if (reached(false)) {
         recycle();

@@ -31,6 +31,10 @@ struct Recycling {
     // Replaced after this many documents whatever its memory; 0 never. Where the memory levels
     // off (the same documents again and again) the office still slows as it ages.
     int documents = 1000;
+    // Replaced once it holds this much, whatever it held at first; 0 never. An office of
+    // LibreOffice 25.2 holds about 230 MB after its first document, so growth alone would let
+    // it reach 400 MB; this bound keeps it under 300 MB with the document that passes it.
+    unsigned long long bytes = 280ull << 20;
 };
 
 // How the session's offices are started, supervised and recycled.

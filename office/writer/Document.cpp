@@ -199,21 +199,36 @@ void Document::saveAs(const QString& target, qint32 format) {
     if (util::pathStatus(absolute).isFolder)
         throw ServerError(failure + QStringLiteral(": Dort liegt ein Ordner"));
     PdfTarget pdf(absolute, failure, m_office->folder());
+    // A run that saves PDFs: the further offices make the PDFs of its next documents ahead.
+    if (const auto session = m_session.lock())
+        session->pdfsWanted();
+    if (useAheadPdf(pdf, failure)) {
+        pdf.commit();
+        return;
+    }
     auto writeFailed = std::make_shared<std::atomic<bool>>(false);
-    m_office->run(
-        failure, [state = m_state, url = fileUrl(pdf.exportPath()), writeFailed](Bridge&) {
-            Ref<css::frame::XStorable> storable(state->component, css::uno::UNO_QUERY_THROW);
-            try {
-                storable->storeToURL(url, pdfExportArguments());
-            } catch (const css::io::IOException&) {
-                *writeFailed = true; // the reason is found out on the caller's side
-            }
-        });
+    m_office->run(failure,
+                  [state = m_state, url = fileUrl(pdf.exportPath()), writeFailed](Bridge&) {
+                      if (!storePdf(*state, url))
+                          *writeFailed = true;
+                  });
     if (*writeFailed) {
         throw ServerError(failure + QStringLiteral(": ") +
                           pdf.writeFailure(4 * util::pathStatus(m_state->path).size));
     }
     pdf.commit();
+}
+
+bool Document::useAheadPdf(PdfTarget& pdf, const QString& failure) {
+    if (!m_state->aheadPdf)
+        return false;
+    LoadedDocument::AheadPdf ahead = std::move(*m_state->aheadPdf);
+    m_state->aheadPdf.reset();
+    pdf.adoptExport(ahead.path);
+    // Still being made: waited for as the run's own export, supervised, with its failures.
+    m_office->await(Call{failure, {}, {}}, ahead.done);
+    // The run's own export says what the office could not write.
+    return !*ahead.writeFailed;
 }
 
 void Document::close() {

@@ -7,6 +7,8 @@
 
 namespace office {
 
+class PdfTarget;
+
 // A document open in the office, as the word processor's document object.
 class Document : public automation::Dispatch {
 public:
@@ -25,6 +27,9 @@ private:
     void printOut();
     void preview(bool show);
     void saveAs(const QString& target, qint32 format);
+    // Makes pdf take the PDF made ahead for this document, once it is done; false when there is
+    // none or the office could not write it.
+    bool useAheadPdf(PdfTarget& pdf, const QString& failure);
     void close();
 
     std::weak_ptr<WriterSession> m_session;

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+#include <atomic>
+#include <future>
+#include <memory>
+#include <optional>
+
 namespace office {
 
 // A document opened in an office; dead once its office is.
@@ -12,6 +17,16 @@ struct LoadedDocument {
     // Touched on the office's call thread only.
     css::uno::Reference<css::lang::XComponent> component;
     css::uno::Reference<css::frame::XFrame> frame; // what it is shown in, found at loading
+
+    // Its PDF, made ahead in its office's own folder before the run asked for it. On the
+    // caller's thread only.
+    struct AheadPdf {
+        QString path;
+        std::future<void> done; // the export, with what it met
+        // The office could not write the file: the run's own export finds out why.
+        std::shared_ptr<std::atomic<bool>> writeFailed;
+    };
+    std::optional<AheadPdf> aheadPdf;
 };
 
 // Closes the document in its office, on the office's call thread, its references let go first

@@ -2,9 +2,15 @@
 
 #include "automation/Error.h"
 #include "office/calls/FutureEnded.h"
+#include "office/writer/Components.h"
 #include "office/writer/DocumentLoader.h"
+#include "office/writer/PdfExport.h"
+
+#include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace office {
 
@@ -20,13 +26,43 @@ bool loadSucceeded(AheadDocument& document) {
     }
 }
 
+namespace {
+
+void exportPdfAhead(AheadDocument& document) {
+    if (document.state->aheadPdf)
+        return;
+    QByteArray path = QFile::encodeName(document.office->folder()) + "/ahead-XXXXXX.pdf";
+    const int fd = ::mkstemps(path.data(), 4);
+    if (fd < 0)
+        return; // the run's SaveAs exports it as without
+    ::close(fd);
+    LoadedDocument::AheadPdf pdf;
+    pdf.path = QFile::decodeName(path);
+    pdf.writeFailed = std::make_shared<std::atomic<bool>>(false);
+    pdf.done = document.office->prepare(
+        [state = document.state, url = fileUrl(pdf.path), failed = pdf.writeFailed](Bridge&) {
+            if (!storePdf(*state, url))
+                *failed = true;
+        });
+    document.state->aheadPdf = std::move(pdf);
+}
+
+} // namespace
+
 void drop(AheadDocument& document) {
     if (!document.office)
         return;
-    // A load can take minutes (or hang); the office holds nothing else of the caller's.
-    if (!futureEnded(document.loaded))
+    auto& pdf = document.state->aheadPdf;
+    const bool exporting = pdf && !futureEnded(pdf->done);
+    // A load or export can take minutes (or hang); the office holds nothing else of the
+    // caller's.
+    if (!futureEnded(document.loaded) || exporting)
         document.office->kill();
-    else if (document.loaded.valid())
+    if (pdf) {
+        ::unlink(QFile::encodeName(pdf->path).constData());
+        pdf.reset();
+    }
+    if (futureEnded(document.loaded) && document.loaded.valid())
         loadSucceeded(document);
     // Behind the load on the office's own thread, where its objects go too; whatever the close
     // meets, the next call there learns of it under supervision.
@@ -43,6 +79,15 @@ void Lookahead::start(const QStringList& paths) {
     stop();
     m_paths = paths;
     m_next = 0;
+    m_exportAhead = false;
+}
+
+void Lookahead::exportAhead() {
+    if (m_exportAhead || m_paths.isEmpty())
+        return;
+    m_exportAhead = true;
+    for (AheadDocument& document : m_ahead)
+        exportPdfAhead(document);
 }
 
 void Lookahead::stop() {
@@ -96,6 +141,8 @@ void Lookahead::fill(const std::vector<OfficeSlot*>& free, bool display) {
             document.office->prepare([state = document.state, request](Bridge& bridge) {
                 loadDocument(bridge, request, *state);
             });
+        if (m_exportAhead)
+            exportPdfAhead(document);
         m_ahead.push_back(std::move(document));
     }
 }

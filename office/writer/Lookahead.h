@@ -44,6 +44,11 @@ public:
     // document is handed over if it was loaded ahead.
     std::optional<AheadDocument> take(const QString& path);
 
+    // From now on each document loaded ahead gets its PDF made ahead as well, in its office's
+    // own folder, with every guard of the run's own export; the run's SaveAs then only puts it
+    // in its place. Until the next list.
+    void exportAhead();
+
     // Loads the run's next documents, one in each of the free slots (none of the caller's
     // documents and nothing loaded ahead in them), in offices of the kind display asks for.
     void fill(const std::vector<OfficeSlot*>& free, bool display);
@@ -59,6 +64,7 @@ private:
     int m_next = 0;
     // For m_next, m_next + 1, … without gaps.
     std::deque<AheadDocument> m_ahead;
+    bool m_exportAhead = false;
 };
 
 // Lets go of a document that was loaded ahead and is not used.

@@ -24,4 +24,15 @@ css::uno::Sequence<css::beans::PropertyValue> pdfExportArguments() {
     });
 }
 
+bool storePdf(const LoadedDocument& document, const OUString& url) {
+    css::uno::Reference<css::frame::XStorable> storable(document.component,
+                                                        css::uno::UNO_QUERY_THROW);
+    try {
+        storable->storeToURL(url, pdfExportArguments());
+    } catch (const css::io::IOException&) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace office

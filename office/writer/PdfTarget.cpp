@@ -113,6 +113,13 @@ PdfTarget::~PdfTarget() {
         ::unlink(m_temp.constData());
 }
 
+void PdfTarget::adoptExport(const QString& path) {
+    ::unlink(m_export.constData());
+    m_export = QFile::encodeName(path);
+    m_exportPath = path;
+    m_leftover.set({0, {m_temp, m_export}, {}});
+}
+
 void PdfTarget::commit() {
     char head[5] = {};
     const int fd = ::open(m_export.constData(), O_RDONLY | O_CLOEXEC);

@@ -25,6 +25,8 @@ public:
 
     // Where the office writes the PDF.
     const QString& exportPath() const { return m_exportPath; }
+    // The office wrote the PDF to path (in its own folder) already; that file goes with this one.
+    void adoptExport(const QString& path);
     // Replaces the target with what was written; throws when that is no PDF or cannot move.
     void commit();
     // Why the office could not write the file, found out afterwards: its folder has not even

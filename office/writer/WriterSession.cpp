@@ -215,6 +215,10 @@ void WriterSession::restFurther() {
     }
 }
 
+void WriterSession::pdfsWanted() {
+    m_lookahead.exportAhead();
+}
+
 void WriterSession::forget(const std::shared_ptr<LoadedDocument>& document) {
     std::erase_if(m_open, [&](const OpenDocument& d) { return d.state == document; });
     if (m_activeState == document) {

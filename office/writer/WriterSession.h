@@ -50,6 +50,9 @@ public:
 
     void quit();
 
+    // The run saves its documents as PDFs: those loaded ahead get theirs made ahead too.
+    void pdfsWanted();
+
 private:
     struct OpenDocument {
         std::shared_ptr<LoadedDocument> state;

@@ -27,10 +27,11 @@ using namespace officetest;
 namespace {
 
 // The UNO pipe an office of ours listens on, from its command line.
-office::Options recycling(double growth, int documents) {
+office::Options recycling(double growth, int documents, unsigned long long bytes = 0) {
     office::Options options;
     options.recycling.growth = growth;
     options.recycling.documents = documents;
+    options.recycling.bytes = bytes;
     return options;
 }
 
@@ -72,20 +73,24 @@ void OfficeRecyclingTest::initTestCase() {
 void OfficeRecyclingTest::recyclesBetweenDocuments_data() {
     QTest::addColumn<double>("growth");
     QTest::addColumn<int>("documents");
+    QTest::addColumn<unsigned long long>("bytes");
     QTest::addColumn<bool>("recycles");
     // Any growth over what it held after its first document is past the bound.
-    QTest::newRow("memory past the bound") << 1.0 << 0 << true;
-    QTest::newRow("every second document") << 0.0 << 2 << true;
-    QTest::newRow("recycling off") << 0.0 << 0 << false;
+    QTest::newRow("memory past the bound") << 1.0 << 0 << 0ull << true;
+    // Any office holds more than a megabyte.
+    QTest::newRow("memory past a size") << 0.0 << 0 << (1ull << 20) << true;
+    QTest::newRow("every second document") << 0.0 << 2 << 0ull << true;
+    QTest::newRow("recycling off") << 0.0 << 0 << 0ull << false;
 }
 
 void OfficeRecyclingTest::recyclesBetweenDocuments() {
     QFETCH(double, growth);
     QFETCH(int, documents);
+    QFETCH(unsigned long long, bytes);
     QFETCH(bool, recycles);
     for (const QString& s : m_sources)
         QFile::remove(pdfBeside(s));
-    Variant word = createWord(recycling(growth, documents));
+    Variant word = createWord(recycling(growth, documents, bytes));
     QList<pid_t> offices;
     for (const QString& source : m_sources) {
         word::open(word::documents(word), source);
