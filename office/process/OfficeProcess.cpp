@@ -100,8 +100,7 @@ void OfficeProcess::start() {
 }
 
 void OfficeProcess::prepareAndSpawn() {
-    static std::once_flag stale;
-    std::call_once(stale, removeStaleSessions);
+    removeStaleSessions();
     m_folder = makeSessionFolder(QStringLiteral("LibreOffice kann nicht gestartet werden"));
     m_leftover.set({0, {}, QFile::encodeName(m_folder)});
     // A private profile per session: an office on someone else's profile would hand our work
