@@ -26,6 +26,7 @@ private slots:
     void fontsKeepTheirWidths_data();
     void fontsKeepTheirWidths();
     void koreanLinesAsHighAsWords();
+    void koreanPagesBreakAsWords();
     void hyphenationWhereAsked_data();
     void hyphenationWhereAsked();
     void pdfIsTagged();
@@ -197,6 +198,38 @@ void OfficeLayoutTest::koreanLinesAsHighAsWords() {
     const double sourcePitch = pitchIn(source);
     QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 19.0) > 2,
              qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Korean pages hold as many lines as Word's: one line more or less a page and every later page
+// breaks elsewhere, as the Korean documents written in Word did before the stand-in had Word's
+// line height.
+void OfficeLayoutTest::koreanPagesBreakAsWords() {
+    const QString malgun = QStringLiteral("맑은 고딕");
+    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled("WenQuanYi Zen Hei"))
+        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
+    // The first line of each page and the page count, of 100 one-line paragraphs "줄 1" to
+    // "줄 100" on the page the document sets.
+    auto pagesIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("ko-KR");
+        for (int line = 1; line <= 100; ++line)
+            document.body += paragraph(QStringLiteral("줄 %1").arg(line));
+        QStringList firsts;
+        for (const PdfPage& page :
+             pdfPages(exportPdf(QStringLiteral("Seiten %1").arg(family), document)))
+            firsts << (page.isEmpty() ? QString() : page.first().words.last().text);
+        return firsts;
+    };
+    // A4, 70.85 pt above and 56.7 pt below the text: 714.35 pt, which Word fills with 37 of its
+    // 19.0 pt lines of Malgun Gothic at 11 pt.
+    QCOMPARE(pagesIn(malgun),
+             (QStringList{QStringLiteral("1"), QStringLiteral("38"), QStringLiteral("75")}));
+    // The control: in the font it is derived from, 48 of its 14.85 pt lines.
+    QCOMPARE(pagesIn(QStringLiteral("WenQuanYi Zen Hei")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("97")}));
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {
