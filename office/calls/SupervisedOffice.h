@@ -85,8 +85,9 @@ public:
     // The memory the office holds now; nothing once it is gone.
     std::optional<unsigned long long> residentBytes() const;
     pid_t pid() const { return m_process->pid(); }
-    // The office's own session folder, for files that are only the office's and ours.
-    const QString& folder() const { return m_process->folder(); }
+    // The office's own session folder, for files that are only the office's and ours; empty
+    // while it is still being started.
+    QString folder() const { return m_process->folder(); }
 
     std::chrono::milliseconds ceiling() const { return m_ceiling; }
 

@@ -101,7 +101,12 @@ void OfficeProcess::start() {
 
 void OfficeProcess::prepareAndSpawn() {
     removeStaleSessions();
-    m_folder = makeSessionFolder(QStringLiteral("LibreOffice kann nicht gestartet werden"));
+    {
+        const QString folder =
+            makeSessionFolder(QStringLiteral("LibreOffice kann nicht gestartet werden"));
+        std::lock_guard lock(m_mutex);
+        m_folder = folder;
+    }
     m_leftover.set({0, {}, QFile::encodeName(m_folder)});
     // A private profile per session: an office on someone else's profile would hand our work
     // to that office and return at once.
@@ -234,6 +239,11 @@ bool OfficeProcess::ending() {
         return false;
     const char state = line.at(name + 2);
     return state == 'Z' || state == 'X';
+}
+
+QString OfficeProcess::folder() const {
+    std::lock_guard lock(m_mutex);
+    return m_folder;
 }
 
 pid_t OfficeProcess::pid() const {

@@ -41,7 +41,8 @@ public:
     OfficeProcess& operator=(const OfficeProcess&) = delete;
 
     const QString& pipeName() const { return m_pipeName; }
-    const QString& folder() const { return m_folder; }
+    // Empty until the office has been started (a later start makes it on its call thread).
+    QString folder() const;
     pid_t pid() const;
 
     // Reaps the process if it ended; true while it runs.

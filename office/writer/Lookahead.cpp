@@ -31,7 +31,11 @@ namespace {
 void exportPdfAhead(AheadDocument& document) {
     if (document.state->aheadPdf)
         return;
-    QByteArray path = QFile::encodeName(document.office->folder()) + "/ahead-XXXXXX.pdf";
+    // An office still starting has no folder yet: the run's SaveAs exports that one itself.
+    const QString folder = document.office->folder();
+    if (folder.isEmpty())
+        return;
+    QByteArray path = QFile::encodeName(folder) + "/ahead-XXXXXX.pdf";
     const int fd = ::mkstemps(path.data(), 4);
     if (fd < 0)
         return; // the run's SaveAs exports it as without
