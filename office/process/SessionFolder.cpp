@@ -95,7 +95,14 @@ void removeStaleSessions() {
             continue;
         const QString folder = temp.filePath(name);
         removeOwnSocket(socketPath(profilePipeName(folder)));
-        QDir(folder).removeRecursively();
+        // Taken under a name of this program's first: whoever renames it removes it (offices
+        // that start side by side, or programs, all find the same stale folders), and should
+        // this program end before it is gone, the next start finds it as this program's.
+        const QString claimed = temp.filePath(
+            folderPrefix + QStringLiteral("%1-%2-gone").arg(::getpid()).arg(name.section(u'-', 3)));
+        if (::rename(QFile::encodeName(folder).constData(),
+                     QFile::encodeName(claimed).constData()) == 0)
+            QDir(claimed).removeRecursively();
     }
     // The bridge's sockets name the program that made them.
     const QByteArray sockets = socketFolder();

@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -65,6 +66,18 @@ public:
     bool showed(const QString& marker) const {
         return std::any_of(m_texts.begin(), m_texts.end(),
                            [&](const QString& text) { return text.contains(marker); });
+    }
+    // Waits on this thread (the offices go on meanwhile) until a PDF made ahead shows one of
+    // the markers.
+    bool waitFor(const QStringList& markers) {
+        for (int waited = 0; waited < 20000; waited += 20) {
+            look();
+            if (std::any_of(markers.begin(), markers.end(),
+                            [&](const QString& marker) { return showed(marker); }))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
     }
 
 private:
@@ -139,25 +152,36 @@ void OfficeAheadPdfTest::damagedFifthDocument() {
     writeFile(bad, whole.left(whole.size() / 2)); // a download that stopped half-way
     const auto cleanup = qScopeGuard([&] { QFile::remove(bad); });
     QStringList list = m_sources;
+    // The fourth a long one: while its PDF is on its way, the sixth and seventh are made ahead.
+    list[3] = m_long;
     list[4] = bad;
     for (const QString& s : list)
         QFile::remove(pdfBeside(s));
     const auto untouched = oldPdfs(list, 5);
+    const QString fourthTemp = QStringLiteral(".") + QFileInfo(pdfBeside(list[3])).fileName();
     AheadCapture ahead;
-    const auto t = officeWindow(4, [&] { ahead.look(); });
+    bool madeAhead = false;
+    const auto t = officeWindow(4, [&] {
+        ahead.look();
+        const QStringList temp = tempFiles(m_dir.path());
+        if (madeAhead || temp.isEmpty() || !temp.first().startsWith(fourthTemp))
+            return;
+        madeAhead = ahead.waitFor({m_markers[5], m_markers[6]});
+    });
     for (const QString& s : list)
         t->window->AddFile(s);
     t->click("btPDF");
+    QVERIFY2(madeAhead, "no later document's PDF was made ahead");
     QCOMPARE(t->dialogs.errors.size(), 1);
     QVERIFY2(t->dialogs.errors[0].text.contains(bad), qPrintable(t->dialogs.errors[0].text));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         QVERIFY(pdfText(pdfBeside(list[i])).contains(m_markers[i]));
+    QVERIFY(pdfText(pdfBeside(list[3])).contains(QStringLiteral("KolventLang")));
     QVERIFY(!QFile::exists(pdfBeside(bad)));
+    // Made ahead, and still nothing where the run never got.
     expectUntouched(untouched);
     QCOMPARE(tempFiles(m_dir.path()), QStringList());
     QCOMPARE(aheadPdfs(), QStringList());
-    // Made ahead, and still not where the run never got.
-    QVERIFY(ahead.showed(m_markers[5]) || ahead.showed(m_markers[6]));
 }
 
 void OfficeAheadPdfTest::cancelLeavesOnlyTheFirstPdfs() {
@@ -169,21 +193,22 @@ void OfficeAheadPdfTest::cancelLeavesOnlyTheFirstPdfs() {
     const QString secondTemp = QStringLiteral(".") + QFileInfo(pdfBeside(list[1])).fileName();
     AheadCapture ahead;
     bool cancelled = false;
+    bool madeAhead = false;
     // "Abbrechen" while the second PDF is on its way, once the third was made ahead.
     const auto t = officeWindow(2, [&] {
         ahead.look();
         const QStringList temp = tempFiles(m_dir.path());
         if (cancelled || temp.isEmpty() || !temp.first().startsWith(secondTemp))
             return;
-        if (!ahead.showed(m_markers[2]))
-            return;
         cancelled = true;
+        madeAhead = ahead.waitFor({m_markers[2]});
         clickCancel();
     });
     for (const QString& s : list)
         t->window->AddFile(s);
     t->click("btPDF");
     QVERIFY(cancelled);
+    QVERIFY2(madeAhead, "the third document's PDF was not made ahead");
     QCOMPARE(t->dialogs.errors.size(), 0);
     QVERIFY(pdfText(pdfBeside(list[0])).contains(m_markers[0]));
     QVERIFY(pdfText(pdfBeside(list[1])).contains(QStringLiteral("KolventLang")));
@@ -200,21 +225,23 @@ void OfficeAheadPdfTest::rewrittenAfterItsAheadPdf() {
     const QString fresh = QStringLiteral("KolventNeueFassung");
     AheadCapture ahead;
     bool rewritten = false;
+    bool madeAhead = false;
     // While the first PDF is on its way and the second was made ahead, the second is saved
     // anew under its name, as a program saving it does.
     const auto t = officeWindow(2, [&] {
         ahead.look();
         const QStringList temp = tempFiles(m_dir.path());
-        if (rewritten || temp.isEmpty() || !temp.first().startsWith(firstTemp) ||
-            !ahead.showed(m_markers[1]))
+        if (rewritten || temp.isEmpty() || !temp.first().startsWith(firstTemp))
             return;
         rewritten = true;
+        madeAhead = ahead.waitFor({m_markers[1]});
         m_maker->writeText(list[1], fresh);
     });
     for (const QString& s : list)
         t->window->AddFile(s);
     t->click("btPDF");
     QVERIFY(rewritten);
+    QVERIFY2(madeAhead, "the second document's PDF was not made ahead");
     QVERIFY2(t->dialogs.errors.isEmpty(), qPrintable(t->dialogs.errors.value(0).text));
     const QString text = pdfText(pdfBeside(list[1]));
     QVERIFY2(text.contains(fresh) && !text.contains(m_markers[1]), qPrintable(text));

@@ -213,7 +213,7 @@ void OfficeEndTest::endedMidExport() {
     if (signal != SIGKILL) {
         QCOMPARE(listed(folder), sorted(documents + written));
         QVERIFY(wholePdfs(written));
-        QCOMPARE(entriesOf(temp.path()), QStringList());
+        QCOMPARE(listed(temp.path()), QString());
         QCOMPARE(socketsLeft(), QStringList());
         return;
     }
@@ -243,7 +243,7 @@ void OfficeEndTest::endedMidExport() {
         pdfs << QFileInfo(source).completeBaseName() + QStringLiteral(".pdf");
     QCOMPARE(listed(folder), sorted(documents + pdfs + QStringList{othersTemp, oldTemp}));
     QVERIFY(wholePdfs(pdfs));
-    QCOMPARE(entriesOf(temp.path()), QStringList{othersSession});
+    QCOMPARE(listed(temp.path()), othersSession);
     QCOMPARE(socketsLeft(), QStringList());
     QVERIFY(QFileInfo(QFile::decodeName(othersSocket)).exists());
 }
