@@ -2,7 +2,7 @@
 // folders: the PDFs appear beside their documents only as the run reaches each, exactly as
 // without, and nothing made ahead outlives the run.
 #include "OfficeTestSupport.h"
-#include "TestWindow.h"
+#include "OfficeWindow.h"
 
 #include "forms/FormWordReportWait.h"
 #include "framework/Application.h"
@@ -23,15 +23,6 @@
 using namespace officetest;
 
 namespace {
-
-std::unique_ptr<TestWindow> officeWindow(int offices, std::function<void()> whileWaiting) {
-    return std::make_unique<TestWindow>([=](automation::Registry& registry) {
-        office::Options options;
-        options.offices = offices;
-        options.whileWaiting = whileWaiting;
-        office::registerServer(registry, options);
-    });
-}
 
 // The PDFs the offices of this process hold made ahead, in their session folders.
 QStringList aheadPdfs() {
@@ -85,13 +76,6 @@ private:
     QSet<QString> m_seen;
     QStringList m_texts;
 };
-
-void clickCancel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* wait = qobject_cast<TfrmWordWait*>(w))
-            wait->BtnCancel->click();
-    }
-}
 
 } // namespace
 

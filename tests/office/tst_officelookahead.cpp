@@ -1,7 +1,7 @@
 // Runs from the main window whose next documents load in a second office while the current one
 // is worked on: the same outputs, in the same order, with the same failures as with one office.
 #include "OfficeTestSupport.h"
-#include "TestWindow.h"
+#include "OfficeWindow.h"
 
 #include "forms/FormWordReportWait.h"
 #include "framework/Application.h"
@@ -27,19 +27,6 @@
 using namespace officetest;
 
 namespace {
-
-// The main window on the real office, with offices offices at most; whileWaiting runs while
-// the run waits for an office; idle: how long further offices stay up without a run.
-std::unique_ptr<TestWindow> officeWindow(int offices, std::function<void()> whileWaiting = {},
-                                         std::chrono::milliseconds idle = std::chrono::minutes(5)) {
-    return std::make_unique<TestWindow>([=](automation::Registry& registry) {
-        office::Options options;
-        options.offices = offices;
-        options.whileWaiting = whileWaiting;
-        options.furtherIdle = idle;
-        office::registerServer(registry, options);
-    });
-}
 
 // The file names of the documents open in any office of this process, each asked once.
 QStringList openAnywhere() {
@@ -71,13 +58,6 @@ qint64 modifiedNs(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
-
-void clickCancel() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* wait = qobject_cast<TfrmWordWait*>(w))
-            wait->BtnCancel->click();
-    }
 }
 
 // The list of visible windows on the test display, by name (xdotool asks the X server).
