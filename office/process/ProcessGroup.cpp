@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -90,6 +91,16 @@ unsigned long long ioBytes(const char* pid) {
     return total;
 }
 
+// The program a process runs, as the file it was started from; nothing when it is gone.
+std::optional<std::pair<dev_t, ino_t>> programOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/exe", int(pid));
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
 void add(Activity& sum, const Activity& part) {
     sum.cpuTicks += part.cpuTicks;
     sum.ioBytes += part.ioBytes;
@@ -126,6 +137,9 @@ std::optional<unsigned long long> groupResidentBytes(pid_t leader) {
     // through every process of the system.
     std::vector<pid_t> pending{leader};
     std::set<pid_t> visited;
+    // A child forked to start a helper (the office runs gpg's tools as it starts) holds the
+    // leader's own pages until it starts its program: counted, they would be counted twice.
+    const auto program = programOf(leader);
     unsigned long long sum = 0;
     bool any = false;
     while (!pending.empty()) {
@@ -139,7 +153,7 @@ std::optional<unsigned long long> groupResidentBytes(pid_t leader) {
         Stat stat;
         if (!readStat(name, stat))
             continue;
-        if (stat.group == leader) {
+        if (stat.group == leader && (pid == leader || !program || programOf(pid) != program)) {
             sum += stat.activity.residentBytes;
             any = true;
         }

@@ -18,8 +18,9 @@ struct Activity {
 // group has no process left.
 std::optional<Activity> groupActivity(pid_t group);
 
-// The memory the processes of the group led by leader hold now (their resident sizes); nothing
-// when the leader is gone.
+// The memory the processes of the group led by leader hold now (their resident sizes; a fork of
+// the leader that has not started a program of its own shares the leader's and is left out);
+// nothing when the leader is gone.
 std::optional<unsigned long long> groupResidentBytes(pid_t leader);
 
 } // namespace office
