@@ -162,6 +162,78 @@ QByteArray nameTable(QByteArrayView original, const FontDerivation& derivation) 
     return table + strings;
 }
 
+// The glyphs the Unicode map (format 4, the Basic Multilingual Plane) gives the code points of
+// ranges; none where the font has no such map.
+QList<int> glyphsOf(QByteArrayView cmap,
+                    std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+    QList<int> glyphs;
+    if (cmap.size() < 4)
+        return glyphs;
+    const int count = u16(cmap, 2);
+    for (int i = 0; i < count && 4 + 8 * qsizetype(i + 1) <= cmap.size(); ++i) {
+        const int platform = u16(cmap, 4 + 8 * i);
+        const int encoding = u16(cmap, 6 + 8 * i);
+        const qsizetype at = u32(cmap, 8 + 8 * i);
+        if (!((platform == 3 && encoding == 1) || platform == 0) || at + 14 > cmap.size() ||
+            u16(cmap, at) != 4)
+            continue;
+        const int segments = u16(cmap, at + 6) / 2;
+        const qsizetype ends = at + 14, starts = ends + 2 * segments + 2,
+                        deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
+        if (offsets + 2 * segments > cmap.size())
+            continue;
+        for (const auto& [first, last] : ranges) {
+            for (char32_t c = first; c <= last; ++c) {
+                for (int k = 0; k < segments; ++k) {
+                    if (c > u16(cmap, ends + 2 * k) || c < u16(cmap, starts + 2 * k))
+                        continue;
+                    const int delta = qint16(u16(cmap, deltas + 2 * k));
+                    const int rangeOffset = u16(cmap, offsets + 2 * k);
+                    int glyph = 0;
+                    if (rangeOffset == 0) {
+                        glyph = (int(c) + delta) & 0xFFFF;
+                    } else {
+                        const qsizetype g = offsets + 2 * k + rangeOffset +
+                                            2 * (qsizetype(c) - u16(cmap, starts + 2 * k));
+                        if (g + 2 <= cmap.size() && u16(cmap, g) != 0)
+                            glyph = (u16(cmap, g) + delta) & 0xFFFF;
+                    }
+                    if (glyph != 0)
+                        glyphs.append(glyph);
+                    break;
+                }
+            }
+        }
+        return glyphs;
+    }
+    return glyphs;
+}
+
+// Gives glyphs the advance width, their outlines where they were: the metrics table written out
+// whole, one advance and side bearing for every glyph. False where the tables do not fit.
+bool setAdvances(Table& hmtx, Table& hhea, int glyphCount, const QList<int>& glyphs, int advance) {
+    const int long_ = u16(hhea.data, 34);
+    if (long_ < 1 || long_ > glyphCount ||
+        hmtx.data.size() < 4 * qsizetype(long_) + 2 * qsizetype(glyphCount - long_))
+        return false;
+    QByteArray metrics;
+    for (int g = 0; g < glyphCount; ++g) {
+        const int width = u16(hmtx.data, 4 * qsizetype(std::min(g, long_ - 1)));
+        const int bearing = g < long_ ? u16(hmtx.data, 4 * qsizetype(g) + 2)
+                                      : u16(hmtx.data, 4 * qsizetype(long_) + 2 * (g - long_));
+        append16(metrics, width);
+        append16(metrics, bearing);
+    }
+    for (const int g : glyphs) {
+        if (g < glyphCount)
+            put16(metrics, 4 * qsizetype(g), advance);
+    }
+    hmtx.data = metrics;
+    put16(hhea.data, 10, std::max<int>(u16(hhea.data, 10), advance));
+    put16(hhea.data, 34, glyphCount);
+    return true;
+}
+
 // Lays the tables out as one font: the directory sorted by tag, each table on a 4-byte
 // boundary, their checksums and the whole file's adjustment in 'head'.
 QByteArray assembled(quint32 version, QList<Table> tables) {
@@ -235,6 +307,29 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
     put16(os2->data, 72, 0);
     put16(os2->data, 74, newAscent);
     put16(os2->data, 76, newDescent);
+    if (derivation.hangulAdvance > 0 || derivation.spaceAdvance > 0) {
+        Table* cmap = find(tables, tag("cmap"));
+        Table* hmtx = find(tables, tag("hmtx"));
+        Table* maxp = find(tables, tag("maxp"));
+        if (!cmap || !hmtx || !maxp || maxp->data.size() < 6)
+            return {};
+        const int glyphCount = u16(maxp->data, 4);
+        auto widen = [&](std::initializer_list<std::pair<char32_t, char32_t>> ranges, double em) {
+            const QList<int> glyphs = glyphsOf(cmap->data, ranges);
+            return em <= 0 || (!glyphs.isEmpty() && setAdvances(*hmtx, *hhea, glyphCount, glyphs,
+                                                                qRound(em * unitsPerEm)));
+        };
+        // Syllables, the conjoining and the compatibility letters.
+        if (!widen({{0xAC00, 0xD7A3}, {0x1100, 0x11FF}, {0x3130, 0x318F}},
+                   derivation.hangulAdvance) ||
+            !widen({{0x20, 0x20}}, derivation.spaceAdvance))
+            return {};
+        // The advances that were kept per glyph would not match any more.
+        tables.removeIf(
+            [](const Table& t) { return t.tag == tag("hdmx") || t.tag == tag("LTSH"); });
+        head = find(tables, tag("head"));
+        hhea = find(tables, tag("hhea"));
+    }
     Table* name = find(tables, tag("name"));
     const QByteArray names =
         nameTable(name ? QByteArrayView(name->data) : QByteArrayView(), derivation);

@@ -13,6 +13,10 @@ struct FontDerivation {
     // Ascent plus descent, in em: the line's height with the line gap dropped. The ascent keeps
     // the original's share of it.
     double lineHeight = 0;
+    // The advances of the Hangul letters and of the space, in em, where they differ from the
+    // original's; 0 keeps them.
+    double hangulAdvance = 0;
+    double spaceAdvance = 0;
 };
 
 // One face of a TrueType or OpenType font or collection (face 0 of a single font) as a font file

@@ -66,12 +66,13 @@ constexpr FontStandIn table[] = {
     // Derived from WenQuanYi Zen Hei (below); the font itself where that cannot be made.
     {"Malgun Gothic", "Kolvent Gothic", false, "WenQuanYi Zen Hei"},
     {"맑은 고딕", "Kolvent Gothic", false, "WenQuanYi Zen Hei"},
-    {"Gulim", "NanumGothic"},
-    {"굴림", "NanumGothic"},
+    // Derived from NanumGothic (below), the Hangul as wide as Word sets it.
+    {"Gulim", "Kolvent Gulim", false, "NanumGothic"},
+    {"굴림", "Kolvent Gulim", false, "NanumGothic"},
     {"GulimChe", "NanumGothicCoding"},
     {"굴림체", "NanumGothicCoding"},
-    {"Dotum", "NanumGothic"},
-    {"돋움", "NanumGothic"},
+    {"Dotum", "Kolvent Gulim", false, "NanumGothic"},
+    {"돋움", "Kolvent Gulim", false, "NanumGothic"},
     {"Batang", "UnBatang"},
     {"바탕", "UnBatang"},
     {"Gungsuh", "UnGungseo"},
@@ -94,8 +95,12 @@ constexpr FontStandIn table[] = {
 
 // Word gives Malgun Gothic 19.0 pt lines at 11 pt (1.727 em); the fonts installed are 1.0 to
 // 1.45 em high, and Korean pages would run a quarter shorter than in Word.
+// Gulim and Dotum set every Hangul letter 1 em wide and the space half an em, NanumGothic 0.94 and
+// 0.28 em: its Korean lines would hold a word or two more than Word's. Its lines keep their
+// height.
 constexpr DerivedStandIn derived[] = {
     {"Kolvent Gothic", "WenQuanYi Zen Hei", 1.727},
+    {"Kolvent Gulim", "NanumGothic", 1.15, 1.0, 0.5},
 };
 
 QByteArray escaped(const char* text) {

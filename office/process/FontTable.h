@@ -31,6 +31,9 @@ struct DerivedStandIn {
     const char* source;
     // Ascent plus descent, in em.
     double lineHeight;
+    // The advances of the Hangul letters and of the space, in em; 0 keeps the source's.
+    double hangulAdvance = 0;
+    double spaceAdvance = 0;
 };
 
 std::span<const DerivedStandIn> derivedStandIns();

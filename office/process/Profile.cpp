@@ -87,12 +87,15 @@ QList<Derivable> derivableStandIns() {
     return derivable;
 }
 
-// A changed source makes another font, and so another profile template.
+// A changed source or derivation makes another font, and so another profile template.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
     QByteArray key;
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
-        key += QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
+        key += QByteArray(d.standIn->family) + ' ' + QByteArray::number(d.standIn->lineHeight) +
+               ' ' + QByteArray::number(d.standIn->hangulAdvance) + ' ' +
+               QByteArray::number(d.standIn->spaceAdvance) + ' ' +
+               QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
                QByteArray::number(info.size()) + ' ' +
                QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
     }
@@ -109,7 +112,10 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
         return false;
     const QString family = QString::fromUtf8(d.standIn->family);
     const QByteArray font = derivedFont(QByteArrayView(data, source.size()), d.source.face,
-                                        {.family = family, .lineHeight = d.standIn->lineHeight});
+                                        {.family = family,
+                                         .lineHeight = d.standIn->lineHeight,
+                                         .hangulAdvance = d.standIn->hangulAdvance,
+                                         .spaceAdvance = d.standIn->spaceAdvance});
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
                  QStringLiteral("-Regular.ttf"));
     if (!font.isEmpty() && target.open(QIODevice::WriteOnly) && target.write(font) == font.size() &&

@@ -1,5 +1,6 @@
-// Kolvent Gothic as the private profile derives it from the installed WenQuanYi Zen Hei, read
-// back by fontconfig and table by table, without the office.
+// Kolvent Gothic and Kolvent Gulim as the private profile derives them from the installed
+// WenQuanYi Zen Hei and NanumGothic, read back by fontconfig, FreeType and table by table, without
+// the office.
 
 #include "office/process/DerivedFont.h"
 #include "office/process/FontTable.h"
@@ -12,6 +13,8 @@
 #include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace {
 
@@ -74,6 +77,8 @@ private slots:
     void derivedAgainIsTheSame();
     void noFontGivesNothing_data();
     void noFontGivesNothing();
+    void hangulAsWideAsGulim_data();
+    void hangulAsWideAsGulim();
     void malgunGothicSetInWhatThereIs_data();
     void malgunGothicSetInWhatThereIs();
 
@@ -104,8 +109,8 @@ void DerivedFontTest::initTestCase() {
 
 void DerivedFontTest::init() {
     // Only the table's choice does without the source.
-    if (m_font.isEmpty() &&
-        QByteArray(QTest::currentTestFunction()) != "malgunGothicSetInWhatThereIs")
+    const QByteArray test = QTest::currentTestFunction();
+    if (m_font.isEmpty() && test != "malgunGothicSetInWhatThereIs" && test != "hangulAsWideAsGulim")
         QSKIP("WenQuanYi Zen Hei is not installed (Debian's fonts-wqy-zenhei)");
 }
 
@@ -231,6 +236,56 @@ void DerivedFontTest::noFontGivesNothing() {
     QFETCH(QByteArray, data);
     QFETCH(int, face);
     QVERIFY(office::derivedFont(data, face, m_gothic).isEmpty());
+}
+
+void DerivedFontTest::hangulAsWideAsGulim_data() {
+    QTest::addColumn<uint>("character");
+    QTest::addColumn<int>("advance"); // in font units; 0: the source's
+    QTest::newRow("first syllable") << uint(0xAC00) << 1000;
+    QTest::newRow("a syllable of the text") << uint(0xBB38) << 1000; // 문
+    QTest::newRow("another syllable") << uint(0xD55C) << 1000;       // 한
+    QTest::newRow("compatibility letter") << uint(0x3131) << 1000;
+    QTest::newRow("space") << uint(0x20) << 500;
+    QTest::newRow("Latin letter") << uint('A') << 0;
+    QTest::newRow("digit") << uint('4') << 0;
+}
+
+void DerivedFontTest::hangulAsWideAsGulim() {
+    QFETCH(uint, character);
+    QFETCH(int, advance);
+    const office::InstalledFace source = office::installedFace("NanumGothic");
+    if (source.file.isEmpty())
+        QSKIP("NanumGothic is not installed (Debian's fonts-nanum)");
+    QFile file(source.file);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const QByteArray gulim = office::derivedFont(original, source.face,
+                                                 {.family = QStringLiteral("Kolvent Gulim"),
+                                                  .lineHeight = 1.15,
+                                                  .hangulAdvance = 1.0,
+                                                  .spaceAdvance = 0.5});
+    QVERIFY(!gulim.isEmpty());
+    FT_Library library = nullptr;
+    QCOMPARE(FT_Init_FreeType(&library), 0);
+    const auto done = qScopeGuard([&] { FT_Done_FreeType(library); });
+    // The advance and the outline's place of the character, in font units.
+    auto metrics = [&](const QByteArray& font, int face) {
+        FT_Face f = nullptr;
+        if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.constData()),
+                               FT_Long(font.size()), face, &f) != 0)
+            return std::pair<long, long>(-1, -1);
+        std::pair<long, long> m(-1, -1);
+        if (FT_Load_Char(f, character, FT_LOAD_NO_SCALE) == 0)
+            m = {f->glyph->metrics.horiAdvance, f->glyph->metrics.horiBearingX};
+        FT_Done_Face(f);
+        return m;
+    };
+    const auto before = metrics(original, source.face);
+    const auto after = metrics(gulim, 0);
+    QVERIFY(before.first > 0);
+    QCOMPARE(after.first, advance ? long(advance) : before.first);
+    // Only the advance changes: the letter stands where it stood.
+    QCOMPARE(after.second, before.second);
 }
 
 void DerivedFontTest::malgunGothicSetInWhatThereIs_data() {
