@@ -190,6 +190,7 @@ void SupervisedOffice::supervise(const Call& call, std::future<void>& future) {
 }
 
 void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) {
+    finishLater();
     if (m_dead)
         throw ServerError(call.failure + QStringLiteral(": ") + diedText);
     auto future = m_callThread->post([link = m_link, task = std::move(task)] {
@@ -202,7 +203,22 @@ void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) 
     finish(call, future);
 }
 
+void SupervisedOffice::runLater(const Call& call, std::function<void(Bridge&)> task) {
+    m_later.push_back({call, prepare(std::move(task))});
+}
+
+void SupervisedOffice::finishLater() {
+    while (!m_later.empty()) {
+        Later later = std::move(m_later.front());
+        m_later.erase(m_later.begin());
+        if (m_dead && later.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            throw ServerError(later.call.failure + QStringLiteral(": ") + diedText);
+        finish(later.call, later.done);
+    }
+}
+
 void SupervisedOffice::await(const Call& call, std::future<void>& prepared) {
+    finishLater();
     if (m_dead && prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         throw ServerError(call.failure + QStringLiteral(": ") + diedText);
     // The prepared task counts itself as a running call for the window guard.

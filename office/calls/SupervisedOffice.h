@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace office {
 
@@ -66,6 +67,10 @@ public:
     // Waits for a prepared task as run waits for its own: supervised from now on, with the same
     // failures, as though the task had been asked for now.
     void await(const Call& call, std::future<void>& prepared);
+    // Queues task as prepare does, for a call whose caller need not wait for it (a hidden
+    // document closed): the next run or await on this office first waits for it, supervised,
+    // and throws what it met with its own call's failure.
+    void runLater(const Call& call, std::function<void(Bridge&)> task);
 
     bool dead() const { return m_dead; }
     // Whether the office has ended by itself (killed from outside, crashed) since its last call:
@@ -110,6 +115,12 @@ private:
     std::function<void()> m_whileWaiting;
     std::shared_ptr<OfficeProcess> m_process;
     std::shared_ptr<Link> m_link;
+    struct Later {
+        Call call;
+        std::future<void> done;
+    };
+    std::vector<Later> m_later;
+    void finishLater();
     std::unique_ptr<CallThread> m_callThread;
     std::atomic<bool> m_dead = false;
     std::atomic<bool> m_crashed = false;

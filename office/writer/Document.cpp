@@ -239,7 +239,14 @@ void Document::close() {
     if (session)
         session->forget(m_state);
     m_closed = true;
-    m_office->run(failure, [state = m_state](Bridge&) { closeLoaded(*state); });
+    auto close = [state = m_state](Bridge&) { closeLoaded(*state); };
+    // A hidden document goes while the run goes on with its next one in another office: waiting
+    // here for each close was the larger part of a PDF run with the PDFs made ahead. What the
+    // close meets, the office's next call reports, in the close's own words.
+    if (m_office->display())
+        m_office->run(failure, close);
+    else
+        m_office->runLater(Call{failure, {}, {}}, close);
     if (!session)
         return;
     try {

@@ -203,11 +203,17 @@ void OfficeSupervisionTest::hungOfficeFailsTheCall() {
             QString out = target;
             word::saveAs(document, out, word::wdFormatPDF);
         } else {
+            // Nobody waits for a hidden document to go: the office's next call finds the close
+            // hung, and says so in the close's words.
             word::close(document, false);
+            word::open(documents, m_source);
         }
         QFAIL("the call into the stopped office succeeded");
     } catch (const automation::Error& e) {
         QVERIFY2(e.text().contains(QStringLiteral("„%1“").arg(m_source)), qPrintable(e.text()));
+        if (call == QLatin1String("Close"))
+            QVERIFY2(e.text().contains(QStringLiteral("kann nicht geschlossen werden")),
+                     qPrintable(e.text()));
         QVERIFY2(e.text().contains(QStringLiteral("antwortet nicht")), qPrintable(e.text()));
         QVERIFY2(e.text().contains(QStringLiteral("2 s lang")), qPrintable(e.text()));
     }

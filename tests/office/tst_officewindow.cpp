@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,36 +203,70 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
     QFile::remove(broken);
 }
 
-// The office dies between two documents: the run fails with a clear text, the next run works.
+// The offices killed in the middle of a PDF run: a document whose office dies under it ends the
+// run with a clear text, one whose office died between documents is done in a fresh office;
+// either way every PDF there is whole, none after a failed document, and the next run does all.
 void OfficeWindowTest::officeKilledDuringRun() {
-    for (const QString& s : m_sources)
-        QFile::remove(pdfBeside(s));
+    // Enough documents that the run is still under way a moment after its first PDF.
+    QStringList sources;
+    QList<QString> markers;
+    const QString folder = m_dir.filePath(QStringLiteral("Getötet"));
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < 12; ++i) {
+        const QString copy = folder + QStringLiteral("/Akte %1.docx").arg(i);
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(m_sources[i % m_sources.size()], copy));
+        sources << copy;
+        markers << m_markers[i % m_sources.size()];
+    }
     TestWindow t(registerOffice);
-    for (const QString& s : m_sources)
+    for (const QString& s : sources)
         t.window->AddFile(s);
-    // The run lets messages through before each document; kill the office once the first PDF
-    // is there.
-    QTimer killer;
-    killer.setInterval(5);
-    QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (QFile::exists(pdfBeside(m_sources[0]))) {
-            for (pid_t pid : officeChildren())
-                ::kill(pid, SIGKILL);
-            killer.stop();
-        }
+    // Beside the run, not from its messages: a run whose PDFs are all made ahead may not wait
+    // for anything after its first.
+    std::atomic<bool> stop = false;
+    QList<pid_t> killed;
+    bool lastBeforeKill = false;
+    std::thread killer([&] {
+        while (!stop && !QFile::exists(pdfBeside(sources[0])))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (stop)
+            return;
+        lastBeforeKill = QFile::exists(pdfBeside(sources.last()));
+        killed = officeChildren();
+        for (pid_t pid : killed)
+            ::kill(pid, SIGKILL);
     });
-    killer.start();
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 1);
-    QVERIFY2(t.dialogs.errors[0].text.contains(QStringLiteral("LibreOffice")),
-             qPrintable(t.dialogs.errors[0].text));
-    QVERIFY(!QFile::exists(pdfBeside(m_sources[2])));
+    stop = true;
+    killer.join();
+    QVERIFY(!killed.isEmpty());
+    // Killed in the middle of the run.
+    QVERIFY(!lastBeforeKill);
+    int failed = int(sources.size());
+    if (!t.dialogs.errors.isEmpty()) {
+        QCOMPARE(t.dialogs.errors.size(), 1);
+        const QString& text = t.dialogs.errors[0].text;
+        QVERIFY2(text.contains(QStringLiteral("LibreOffice")), qPrintable(text));
+        while (failed > 0 && !text.contains(sources[failed - 1] + QStringLiteral("“")))
+            --failed;
+        QVERIFY2(failed > 0, qPrintable(text));
+        --failed;
+    }
+    for (int i = 0; i < sources.size(); ++i) {
+        if (i < failed)
+            QVERIFY(pdfText(pdfBeside(sources[i])).contains(markers[i]));
+        else
+            QVERIFY(!QFile::exists(pdfBeside(sources[i])));
+    }
+    for (pid_t pid : killed)
+        QVERIFY(!officeChildren().contains(pid));
 
+    const auto shown = t.dialogs.errors.size();
     t.click("btPDF");
-    QVERIFY2(t.dialogs.errors.size() == 1,
-             qPrintable(t.dialogs.errors.first().text + " // " + t.dialogs.errors.last().text));
-    for (int i = 0; i < m_sources.size(); ++i)
-        QVERIFY(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]));
+    QVERIFY2(t.dialogs.errors.size() == shown, qPrintable(t.dialogs.errors.value(shown).text));
+    for (int i = 0; i < sources.size(); ++i)
+        QVERIFY(pdfText(pdfBeside(sources[i])).contains(markers[i]));
 }
 
 // Names from an old archive through a whole PDF run: found, opened, their PDFs written beside
