@@ -182,25 +182,24 @@ QList<int> glyphsOf(QByteArrayView cmap,
                         deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
         if (offsets + 2 * segments > cmap.size())
             continue;
-        for (const auto& [first, last] : ranges) {
-            for (char32_t c = first; c <= last; ++c) {
-                for (int k = 0; k < segments; ++k) {
-                    if (c > u16(cmap, ends + 2 * k) || c < u16(cmap, starts + 2 * k))
-                        continue;
-                    const int delta = qint16(u16(cmap, deltas + 2 * k));
-                    const int rangeOffset = u16(cmap, offsets + 2 * k);
+        for (int k = 0; k < segments; ++k) {
+            const char32_t start = u16(cmap, starts + 2 * k);
+            const char32_t end = u16(cmap, ends + 2 * k);
+            const int delta = qint16(u16(cmap, deltas + 2 * k));
+            const int rangeOffset = u16(cmap, offsets + 2 * k);
+            for (const auto& [first, last] : ranges) {
+                for (char32_t c = std::max(start, first); c <= std::min(end, last); ++c) {
                     int glyph = 0;
                     if (rangeOffset == 0) {
                         glyph = (int(c) + delta) & 0xFFFF;
                     } else {
-                        const qsizetype g = offsets + 2 * k + rangeOffset +
-                                            2 * (qsizetype(c) - u16(cmap, starts + 2 * k));
+                        const qsizetype g =
+                            offsets + 2 * k + rangeOffset + 2 * (qsizetype(c) - qsizetype(start));
                         if (g + 2 <= cmap.size() && u16(cmap, g) != 0)
                             glyph = (u16(cmap, g) + delta) & 0xFFFF;
                     }
                     if (glyph != 0)
                         glyphs.append(glyph);
-                    break;
                 }
             }
         }
