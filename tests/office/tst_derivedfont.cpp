@@ -15,6 +15,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 namespace {
 
@@ -244,6 +245,7 @@ void DerivedFontTest::hangulAsWideAsGulim_data() {
     QTest::newRow("first syllable") << uint(0xAC00) << 1000;
     QTest::newRow("a syllable of the text") << uint(0xBB38) << 1000; // 문
     QTest::newRow("another syllable") << uint(0xD55C) << 1000;       // 한
+    QTest::newRow("last syllable") << uint(0xD7A3) << 1000;
     QTest::newRow("compatibility letter") << uint(0x3131) << 1000;
     QTest::newRow("space") << uint(0x20) << 500;
     QTest::newRow("Latin letter") << uint('A') << 0;
@@ -268,15 +270,20 @@ void DerivedFontTest::hangulAsWideAsGulim() {
     FT_Library library = nullptr;
     QCOMPARE(FT_Init_FreeType(&library), 0);
     const auto done = qScopeGuard([&] { FT_Done_FreeType(library); });
-    // The advance and the outline's place of the character, in font units.
+    // The advance as the office's text shaping reads it (the metrics table), and the outline's
+    // place, in font units. A composite glyph may name a component whose advance it takes
+    // (USE_MY_METRICS), and the glyph loader reports that one; shaping does not.
     auto metrics = [&](const QByteArray& font, int face) {
         FT_Face f = nullptr;
         if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.constData()),
                                FT_Long(font.size()), face, &f) != 0)
             return std::pair<long, long>(-1, -1);
         std::pair<long, long> m(-1, -1);
-        if (FT_Load_Char(f, character, FT_LOAD_NO_SCALE) == 0)
-            m = {f->glyph->metrics.horiAdvance, f->glyph->metrics.horiBearingX};
+        FT_Fixed advance = 0;
+        const FT_UInt glyph = FT_Get_Char_Index(f, character);
+        if (glyph != 0 && FT_Get_Advance(f, glyph, FT_LOAD_NO_SCALE, &advance) == 0 &&
+            FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE) == 0)
+            m = {long(advance), f->glyph->metrics.horiBearingX};
         FT_Done_Face(f);
         return m;
     };
