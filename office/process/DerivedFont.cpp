@@ -233,6 +233,44 @@ bool setAdvances(Table& hmtx, Table& hhea, int glyphCount, const QList<int>& gly
     return true;
 }
 
+// Composite glyphs among glyphs keep their own advance: a component marked USE_MY_METRICS lends
+// its advance to the glyph in renderers that follow the mark. False where the tables do not fit.
+bool ownMetrics(Table& glyf, QByteArrayView loca, bool longOffsets, int glyphCount,
+                const QList<int>& glyphs) {
+    auto offset = [&](int g) -> qsizetype {
+        return longOffsets ? qsizetype(u32(loca, 4 * qsizetype(g)))
+                           : 2 * qsizetype(u16(loca, 2 * qsizetype(g)));
+    };
+    if (loca.size() < (longOffsets ? 4 : 2) * (qsizetype(glyphCount) + 1))
+        return false;
+    constexpr int moreComponents = 0x20, useMyMetrics = 0x200;
+    for (const int g : glyphs) {
+        if (g >= glyphCount || offset(g) == offset(g + 1))
+            continue;
+        qsizetype at = offset(g);
+        if (at + 10 > glyf.data.size())
+            return false;
+        if (qint16(u16(glyf.data, at)) >= 0)
+            continue; // outlines of its own
+        at += 10;
+        for (;;) {
+            if (at + 4 > glyf.data.size())
+                return false;
+            const int flags = u16(glyf.data, at);
+            put16(glyf.data, at, flags & ~useMyMetrics);
+            // The component's arguments (words or bytes) and its scale (none, one, two or four).
+            at += 4 + ((flags & 0x1) ? 4 : 2) +
+                  ((flags & 0x8)    ? 2
+                   : (flags & 0x40) ? 4
+                   : (flags & 0x80) ? 8
+                                    : 0);
+            if (!(flags & moreComponents))
+                break;
+        }
+    }
+    return true;
+}
+
 // Lays the tables out as one font: the directory sorted by tag, each table on a 4-byte
 // boundary, their checksums and the whole file's adjustment in 'head'.
 QByteArray assembled(quint32 version, QList<Table> tables) {
@@ -313,10 +351,15 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
         if (!cmap || !hmtx || !maxp || maxp->data.size() < 6)
             return {};
         const int glyphCount = u16(maxp->data, 4);
+        Table* glyf = find(tables, tag("glyf"));
+        Table* loca = find(tables, tag("loca"));
         auto widen = [&](std::initializer_list<std::pair<char32_t, char32_t>> ranges, double em) {
             const QList<int> glyphs = glyphsOf(cmap->data, ranges);
-            return em <= 0 || (!glyphs.isEmpty() && setAdvances(*hmtx, *hhea, glyphCount, glyphs,
-                                                                qRound(em * unitsPerEm)));
+            return em <= 0 ||
+                   (!glyphs.isEmpty() &&
+                    setAdvances(*hmtx, *hhea, glyphCount, glyphs, qRound(em * unitsPerEm)) &&
+                    (!glyf || (loca && ownMetrics(*glyf, loca->data, u16(head->data, 50) == 1,
+                                                  glyphCount, glyphs))));
         };
         // Syllables, the conjoining and the compatibility letters.
         if (!widen({{0xAC00, 0xD7A3}, {0x1100, 0x11FF}, {0x3130, 0x318F}},

@@ -87,9 +87,10 @@ QList<Derivable> derivableStandIns() {
     return derivable;
 }
 
-// A changed source or derivation makes another font, and so another profile template.
+// A changed source or derivation makes another font, and so another profile template. The
+// version counts changes to how fonts are derived.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
-    QByteArray key;
+    QByteArray key = "derived 2\n";
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
         key += QByteArray(d.standIn->family) + ' ' + QByteArray::number(d.standIn->lineHeight) +

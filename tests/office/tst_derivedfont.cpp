@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <array>
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -270,29 +272,31 @@ void DerivedFontTest::hangulAsWideAsGulim() {
     FT_Library library = nullptr;
     QCOMPARE(FT_Init_FreeType(&library), 0);
     const auto done = qScopeGuard([&] { FT_Done_FreeType(library); });
-    // The advance as the office's text shaping reads it (the metrics table), and the outline's
-    // place, in font units. A composite glyph may name a component whose advance it takes
-    // (USE_MY_METRICS), and the glyph loader reports that one; shaping does not.
+    // The advance as text shaping reads it (the metrics table) and as the glyph loader does (it
+    // follows a composite's USE_MY_METRICS to a component), and the outline's place, in font
+    // units.
     auto metrics = [&](const QByteArray& font, int face) {
         FT_Face f = nullptr;
         if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.constData()),
                                FT_Long(font.size()), face, &f) != 0)
-            return std::pair<long, long>(-1, -1);
-        std::pair<long, long> m(-1, -1);
+            return std::array<long, 3>{-1, -1, -1};
+        std::array<long, 3> m{-1, -1, -1};
         FT_Fixed advance = 0;
         const FT_UInt glyph = FT_Get_Char_Index(f, character);
         if (glyph != 0 && FT_Get_Advance(f, glyph, FT_LOAD_NO_SCALE, &advance) == 0 &&
             FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE) == 0)
-            m = {long(advance), f->glyph->metrics.horiBearingX};
+            m = {long(advance), f->glyph->metrics.horiAdvance, f->glyph->metrics.horiBearingX};
         FT_Done_Face(f);
         return m;
     };
     const auto before = metrics(original, source.face);
     const auto after = metrics(gulim, 0);
-    QVERIFY(before.first > 0);
-    QCOMPARE(after.first, advance ? long(advance) : before.first);
+    QVERIFY(before[0] > 0);
+    const long expected = advance ? long(advance) : before[0];
+    QCOMPARE(after[0], expected);
+    QCOMPARE(after[1], expected);
     // Only the advance changes: the letter stands where it stood.
-    QCOMPARE(after.second, before.second);
+    QCOMPARE(after[2], before[2]);
 }
 
 void DerivedFontTest::malgunGothicSetInWhatThereIs_data() {
