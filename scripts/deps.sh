@@ -7,7 +7,7 @@
 set -euo pipefail
 
 office_pkgs=(libreoffice-writer libreoffice-math libreoffice-l10n-de libreoffice-dev)
-build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libfontconfig-dev
+build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libxcb1-dev libfontconfig-dev libfreetype-dev
     # What documents' pages need, as the package depends on and recommends it (cmake/Packaging.cmake):
     # the metric twins, the measured stand-ins, fonts for every script, hyphenation patterns.
     fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core fonts-freefont-ttf fonts-urw-base35
