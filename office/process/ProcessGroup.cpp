@@ -95,7 +95,7 @@ unsigned long long ioBytes(const char* pid) {
 std::optional<std::pair<dev_t, ino_t>> programOf(pid_t pid) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%d/exe", int(pid));
-    struct stat st {};
+    struct stat st = {};
     if (::stat(path, &st) != 0)
         return std::nullopt;
     return std::make_pair(st.st_dev, st.st_ino);
