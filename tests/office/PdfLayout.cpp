@@ -38,7 +38,10 @@ QString PdfLine::key() const {
         if (!bullet && !c.isSpace() && c != QChar(0x00AD))
             key += c;
     }
-    return key;
+    // A tab's leader is spacing too: how many dots fill it up to the page number follows the
+    // dot's width to a fraction of a point, the same entry on the page.
+    static const QRegularExpression leader(QStringLiteral("([._·-])\\1{3,}"));
+    return key.replace(leader, QStringLiteral("\\1\\1\\1"));
 }
 
 QList<PdfPage> pdfPages(const QString& path) {
