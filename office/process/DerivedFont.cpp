@@ -330,10 +330,13 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
     const int ascent = qint16(u16(hhea->data, 4));
     const int descent = -qint16(u16(hhea->data, 6));
     const double height = derivation.lineHeight * unitsPerEm;
-    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max())
+    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max() ||
+        derivation.descent < 0 || derivation.descent >= derivation.lineHeight)
         return {};
-    const int newAscent = qRound(ascent * height / (ascent + descent));
-    const int newDescent = qRound(height) - newAscent;
+    const int newDescent = derivation.descent > 0
+                               ? qRound(derivation.descent * unitsPerEm)
+                               : qRound(height) - qRound(ascent * height / (ascent + descent));
+    const int newAscent = qRound(height) - newDescent;
     put32(head->data, 8, 0);
     put16(hhea->data, 4, newAscent);
     put16(hhea->data, 6, -newDescent);

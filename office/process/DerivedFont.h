@@ -13,6 +13,8 @@ struct FontDerivation {
     // Ascent plus descent, in em: the line's height with the line gap dropped. The ascent keeps
     // the original's share of it.
     double lineHeight = 0;
+    // The descent of that line, in em; 0 keeps the original's share.
+    double descent = 0;
     // The advances of the Hangul letters and of the space, in em, where they differ from the
     // original's; 0 keeps them.
     double hangulAdvance = 0;

@@ -46,15 +46,16 @@ constexpr FontStandIn table[] = {
     {"Comic Sans MS", "Comic Neue"},
     // Documents written in East Asia name their fonts in the document's language, so each goes
     // by every name it has. IPA's fonts have the widths of Japan's standard fonts by design.
-    {"MS Mincho", "IPAMincho"},
-    {"ＭＳ 明朝", "IPAMincho"},
-    {"MS PMincho", "IPAPMincho"},
-    {"ＭＳ Ｐ明朝", "IPAPMincho"},
-    {"MS Gothic", "IPAGothic"},
-    {"ＭＳ ゴシック", "IPAGothic"},
-    {"MS PGothic", "IPAPGothic"},
-    {"ＭＳ Ｐゴシック", "IPAPGothic"},
-    {"MS UI Gothic", "IPAPGothic"},
+    // Derived from IPA's fonts with the lines Word gives the originals (below).
+    {"MS Mincho", "Kolvent Mincho", false, "IPAMincho"},
+    {"ＭＳ 明朝", "Kolvent Mincho", false, "IPAMincho"},
+    {"MS PMincho", "Kolvent PMincho", false, "IPAPMincho"},
+    {"ＭＳ Ｐ明朝", "Kolvent PMincho", false, "IPAPMincho"},
+    {"MS Gothic", "Kolvent Kaku Gothic", false, "IPAGothic"},
+    {"ＭＳ ゴシック", "Kolvent Kaku Gothic", false, "IPAGothic"},
+    {"MS PGothic", "Kolvent PGothic", false, "IPAPGothic"},
+    {"ＭＳ Ｐゴシック", "Kolvent PGothic", false, "IPAPGothic"},
+    {"MS UI Gothic", "Kolvent PGothic", false, "IPAPGothic"},
     {"Yu Mincho", "Noto Serif CJK JP"},
     {"游明朝", "Noto Serif CJK JP"},
     {"Yu Gothic", "Noto Sans CJK JP"},
@@ -77,16 +78,16 @@ constexpr FontStandIn table[] = {
     {"바탕", "UnBatang"},
     {"Gungsuh", "UnGungseo"},
     {"궁서", "UnGungseo"},
-    {"PMingLiU", "AR PL UMing TW"},
-    {"新細明體", "AR PL UMing TW"},
-    {"MingLiU", "AR PL UMing TW MBE"},
-    {"細明體", "AR PL UMing TW MBE"},
+    {"PMingLiU", "Kolvent Ming", false, "AR PL UMing TW"},
+    {"新細明體", "Kolvent Ming", false, "AR PL UMing TW"},
+    {"MingLiU", "Kolvent Ming Fixed", false, "AR PL UMing TW MBE"},
+    {"細明體", "Kolvent Ming Fixed", false, "AR PL UMing TW MBE"},
     {"Microsoft JhengHei", "Noto Sans CJK TC"},
     {"微軟正黑體", "Noto Sans CJK TC"},
-    {"SimSun", "AR PL SungtiL GB"},
-    {"宋体", "AR PL SungtiL GB"},
-    {"NSimSun", "AR PL SungtiL GB"},
-    {"新宋体", "AR PL SungtiL GB"},
+    {"SimSun", "Kolvent Song", false, "AR PL SungtiL GB"},
+    {"宋体", "Kolvent Song", false, "AR PL SungtiL GB"},
+    {"NSimSun", "Kolvent Song", false, "AR PL SungtiL GB"},
+    {"新宋体", "Kolvent Song", false, "AR PL SungtiL GB"},
     {"SimHei", "WenQuanYi Zen Hei"},
     {"黑体", "WenQuanYi Zen Hei"},
     {"Microsoft YaHei", "Noto Sans CJK SC"},
@@ -98,9 +99,28 @@ constexpr FontStandIn table[] = {
 // Gulim and Dotum set every Hangul letter 1 em wide and the space half an em, NanumGothic 0.94 and
 // 0.28 em: its Korean lines would hold a word or two more than Word's. Its lines keep their
 // height.
+// Word sets a line of MS Mincho or MS Gothic 1.3 em high, IPA's fonts 1.0 em, and Japanese pages
+// would hold a quarter more lines than Word's; so too SimSun and PMingLiU against AR PL's fonts
+// (1.0 and 1.05 em). A line that mixes them with Latin text stays
+// 1.3 em in Word, where the office adds the tallest ascent to the deepest descent: so the descent
+// is as deep as Calibri's, the Latin font of most such documents.
 constexpr DerivedStandIn derived[] = {
-    {"Kolvent Gothic", "WenQuanYi Zen Hei", 1.727},
-    {"Kolvent Gulim", "NanumGothic", 1.15, 1.0, 0.5},
+    {.family = "Kolvent Gothic", .source = "WenQuanYi Zen Hei", .lineHeight = 1.727},
+    {.family = "Kolvent Gulim",
+     .source = "NanumGothic",
+     .lineHeight = 1.15,
+     .hangulAdvance = 1.0,
+     .spaceAdvance = 0.5},
+    {.family = "Kolvent Mincho", .source = "IPAMincho", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent PMincho", .source = "IPAPMincho", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent Kaku Gothic", .source = "IPAGothic", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent PGothic", .source = "IPAPGothic", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent Song", .source = "AR PL SungtiL GB", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent Ming", .source = "AR PL UMing TW", .lineHeight = 1.3, .descent = 0.269},
+    {.family = "Kolvent Ming Fixed",
+     .source = "AR PL UMing TW MBE",
+     .lineHeight = 1.3,
+     .descent = 0.269},
 };
 
 QByteArray escaped(const char* text) {

@@ -29,8 +29,9 @@ std::span<const FontStandIn> fontStandIns();
 struct DerivedStandIn {
     const char* family;
     const char* source;
-    // Ascent plus descent, in em.
+    // Ascent plus descent, in em, and the descent; a descent of 0 keeps the source's share.
     double lineHeight;
+    double descent = 0;
     // The advances of the Hangul letters and of the space, in em; 0 keeps the source's.
     double hangulAdvance = 0;
     double spaceAdvance = 0;

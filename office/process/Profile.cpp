@@ -94,7 +94,8 @@ QByteArray sourcesKey(const QList<Derivable>& derivable) {
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
         key += QByteArray(d.standIn->family) + ' ' + QByteArray::number(d.standIn->lineHeight) +
-               ' ' + QByteArray::number(d.standIn->hangulAdvance) + ' ' +
+               ' ' + QByteArray::number(d.standIn->descent) + ' ' +
+               QByteArray::number(d.standIn->hangulAdvance) + ' ' +
                QByteArray::number(d.standIn->spaceAdvance) + ' ' +
                QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
                QByteArray::number(info.size()) + ' ' +
@@ -115,6 +116,7 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
     const QByteArray font = derivedFont(QByteArrayView(data, source.size()), d.source.face,
                                         {.family = family,
                                          .lineHeight = d.standIn->lineHeight,
+                                         .descent = d.standIn->descent,
                                          .hangulAdvance = d.standIn->hangulAdvance,
                                          .spaceAdvance = d.standIn->spaceAdvance});
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
@@ -160,9 +162,12 @@ QByteArray bundledFontNames() {
     return names;
 }
 
+// The fonts, tens of megabytes that no office ever writes to, are linked where the file system
+// lets them be; everything else the office may change is copied.
 bool copyTree(const QString& from, const QString& to) {
     if (!QDir().mkpath(to))
         return false;
+    const QString fonts = from + QStringLiteral("/user/fonts/");
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -171,7 +176,15 @@ bool copyTree(const QString& from, const QString& to) {
         const QFileInfo info = it.fileInfo();
         if (info.isSymLink())
             continue;
-        if (info.isDir() ? !QDir().mkpath(target) : !QFile::copy(source, target))
+        if (info.isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+            continue;
+        }
+        const bool linked =
+            source.startsWith(fonts) && ::link(QFile::encodeName(source).constData(),
+                                               QFile::encodeName(target).constData()) == 0;
+        if (!linked && !QFile::copy(source, target))
             return false;
     }
     return true;

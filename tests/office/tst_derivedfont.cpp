@@ -78,6 +78,7 @@ private slots:
     void lineMetrics();
     void tablesAreWellFormed();
     void derivedAgainIsTheSame();
+    void descentAsGiven();
     void noFontGivesNothing_data();
     void noFontGivesNothing();
     void hangulAsWideAsGulim_data();
@@ -222,6 +223,25 @@ void DerivedFontTest::tablesAreWellFormed() {
 void DerivedFontTest::derivedAgainIsTheSame() {
     // A font of its own, not a collection, and one whose line is already that high.
     QCOMPARE(office::derivedFont(m_font, 0, m_gothic), m_font);
+}
+
+// A descent given keeps that depth below the baseline, and the ascent takes the rest of the line.
+void DerivedFontTest::descentAsGiven() {
+    office::FontDerivation deep = m_gothic;
+    deep.descent = 0.269;
+    const QByteArray font = office::derivedFont(m_collection, m_source.face, deep);
+    QVERIFY(!font.isEmpty());
+    const auto tables = directory(font, 0);
+    const int unitsPerEm = u16(table(font, tables, "head"), 18);
+    const QByteArray hhea = table(font, tables, "hhea");
+    const QByteArray os2 = table(font, tables, "OS/2");
+    const int descent = qRound(0.269 * unitsPerEm);
+    QCOMPARE(-int(qint16(u16(hhea, 6))), descent);
+    QCOMPARE(int(qint16(u16(hhea, 4))), qRound(1.727 * unitsPerEm) - descent);
+    QCOMPARE(int(u16(os2, 76)), descent);
+    // No line is all descent.
+    deep.descent = 1.727;
+    QVERIFY(office::derivedFont(m_collection, m_source.face, deep).isEmpty());
 }
 
 void DerivedFontTest::noFontGivesNothing_data() {

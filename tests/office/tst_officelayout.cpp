@@ -124,7 +124,7 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     // at half an em each; Malgun Gothic's Hangul syllables are an em wide.
     QTest::newRow("MS Mincho, by its Japanese name")
         << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ja-JP") << sentence
-        << QStringLiteral("IPAMincho") << int(sentence.size()) * 500;
+        << QStringLiteral("Kolvent Mincho") << int(sentence.size()) * 500;
     QTest::newRow("Malgun Gothic, by its Korean name")
         << QStringLiteral("맑은 고딕") << QStringLiteral("ko-KR")
         << QStringLiteral("이문서는오픈체인프로젝트의공식번역본입니다")
