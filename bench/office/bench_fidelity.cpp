@@ -21,6 +21,8 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -112,6 +114,26 @@ QString readable(const QByteArray& name) {
     return first.isEmpty() ? QString::fromLatin1(name) : first;
 }
 
+// The family and the PostScript names fontconfig has for an installed family: a PDF names a
+// font by the latter ("BousungEG-Light-GB" for "AR PL SungtiL GB").
+QStringList namesOf(const char* standIn) {
+    QStringList names{squeezed(standIn)};
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(standIn));
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0, &name) == FcResultMatch)
+            names.append(family(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return names;
+}
+
 // The reference's font families that draw text and that ours shows neither by their own name
 // nor by their stand-in's.
 QStringList fellBack(const QHash<QByteArray, int>& reference, const QStringList& ours) {
@@ -122,18 +144,25 @@ QStringList fellBack(const QHash<QByteArray, int>& reference, const QStringList&
     for (auto it = reference.begin(); it != reference.end(); ++it) {
         const QString name = family(readable(it.key()));
         // The office draws the symbol fonts' characters from its own OpenSymbol.
-        QString standIn = name == QLatin1String("symbol") || name == QLatin1String("wingdings")
-                              ? QStringLiteral("opensymbol")
-                              : QString();
+        QStringList standIns;
+        if (name == QLatin1String("symbol") || name == QLatin1String("wingdings"))
+            standIns.append(QStringLiteral("opensymbol"));
+        // A derived stand-in's source is one too: the office's fallback for a character the
+        // original has may take it.
         for (const auto& entry : office::fontStandIns()) {
-            if (squeezed(entry.original) == name)
-                standIn = squeezed(entry.standIn);
+            if (squeezed(entry.original) != name)
+                continue;
+            standIns.append(namesOf(entry.standIn));
+            if (entry.otherwise)
+                standIns.append(namesOf(entry.otherwise));
         }
         // A PDF may name a font by less than its family ("UMingTW" for "AR PL UMing TW").
-        const bool shown = ourFamilies.contains(name) ||
-                           (!standIn.isEmpty() &&
-                            std::any_of(ourFamilies.begin(), ourFamilies.end(),
-                                        [&](const QString& f) { return standIn.endsWith(f); }));
+        const bool shown =
+            ourFamilies.contains(name) ||
+            std::any_of(ourFamilies.begin(), ourFamilies.end(), [&](const QString& f) {
+                return std::any_of(standIns.begin(), standIns.end(),
+                                   [&](const QString& s) { return s.endsWith(f); });
+            });
         if (!shown && !missing.contains(name))
             missing.append(name);
     }
