@@ -3,9 +3,12 @@
 #include "automation/Error.h"
 #include "office/writer/AbortHandler.h"
 #include "office/writer/Components.h"
+#include "office/writer/DroppedSettings.h"
 #include "office/writer/Failure.h"
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
+
+#include <future>
 
 namespace office {
 
@@ -50,6 +53,9 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
     });
     const QString encrypted = QStringLiteral("Das Dokument ist kennwortgeschützt");
     const QString unreadable = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
+    // Read beside the load, which it needs nothing of, so that it costs the run no time.
+    auto dropped =
+        std::async(std::launch::async, [&c, url = request.url] { return droppedSettings(c, url); });
     Ref<css::lang::XComponent> component;
     try {
         component = Ref<css::frame::XComponentLoader>(c.desktop(), css::uno::UNO_QUERY_THROW)
@@ -87,6 +93,8 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
                                          "sie nur als reinen Text)")
                         : QStringLiteral("Die Datei ist kein Textdokument"));
     }
+    if (filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text"))
+        restoreDroppedSettings(component, dropped.get());
     if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
         titled.is() && !request.title.isEmpty())
         titled->setTitle(toOU(request.title));

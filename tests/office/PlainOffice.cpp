@@ -121,9 +121,10 @@ PlainOffice::~PlainOffice() {
     }
 }
 
-void PlainOffice::open(const QString& path, bool macros) {
+QString PlainOffice::open(const QString& path, bool macros) {
     State& s = *m_state;
-    const OUString pdf = fileUrl(s.dir.filePath(QStringLiteral("out.pdf")));
+    const QString pdfPath = s.dir.filePath(QStringLiteral("out.pdf"));
+    const OUString pdf = fileUrl(pdfPath);
     auto call = std::async(std::launch::async, [&] {
         rtl::Reference<ApproveHandler> handler(new ApproveHandler);
         const Ref<css::task::XInteractionHandler> interaction(handler.get());
@@ -161,6 +162,7 @@ void PlainOffice::open(const QString& path, bool macros) {
         throw std::runtime_error(
             ("the plain office fails on " + path + ": " + toQ(e.Message)).toStdString());
     }
+    return pdfPath;
 }
 
 } // namespace officetest

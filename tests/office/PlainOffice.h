@@ -17,8 +17,9 @@ public:
     ~PlainOffice();
 
     // Opens the document (with its macros allowed when macros is set), exports it as a PDF into
-    // the office's own folder and closes it. Throws std::runtime_error on failure.
-    void open(const QString& path, bool macros = false);
+    // the office's own folder and closes it; the PDF's path, until the next document. Throws
+    // std::runtime_error on failure.
+    QString open(const QString& path, bool macros = false);
 
 private:
     struct State;

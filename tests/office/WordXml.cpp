@@ -43,12 +43,14 @@ QByteArray documentRelations(const WordXml& d) {
 
 QByteArray styles(const WordXml& d) {
     const QByteArray font = escaped(d.font);
+    const QByteArray eastAsia = d.eastAsiaFont.isEmpty() ? font : escaped(d.eastAsiaFont);
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:styles )" +
            ns + R"(><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=")" + font +
-           R"(" w:hAnsi=")" + font + R"(" w:eastAsia=")" + font + R"(" w:cs=")" + font +
+           R"(" w:hAnsi=")" + font + R"(" w:eastAsia=")" + eastAsia + R"(" w:cs=")" + font +
            R"("/><w:sz w:val=")" + QByteArray::number(d.halfPoints) + R"("/><w:lang w:val=")" +
            escaped(d.language) +
+           (d.eastAsiaFont.isEmpty() ? QByteArray() : R"(" w:eastAsia=")" + escaped(d.language)) +
            R"("/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style><w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style><w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/></w:style></w:styles>)";
 }
 
@@ -56,7 +58,11 @@ QByteArray settings(const WordXml& d) {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:settings )" +
            ns + ">" + (d.autoHyphenation ? "<w:autoHyphenation/>" : "") +
-           R"(<w:defaultTabStop w:val="708"/><w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat></w:settings>)";
+           R"(<w:defaultTabStop w:val="708"/>)" +
+           (d.characterSpacing.isEmpty() ? QByteArray()
+                                         : R"(<w:characterSpacingControl w:val=")" +
+                                               escaped(d.characterSpacing) + R"("/>)") +
+           R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat></w:settings>)";
 }
 
 QByteArray core(const WordXml& d) {

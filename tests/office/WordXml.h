@@ -13,6 +13,12 @@ struct WordXml {
     // The document's defaults for every run: font and language.
     QString font = QStringLiteral("Liberation Serif");
     QString language = QStringLiteral("de-DE");
+    // East Asian text's own font and language (Word's w:eastAsia), where they differ from the
+    // above.
+    QString eastAsiaFont;
+    // Word's character spacing control ("compressPunctuation"), saved in the document's
+    // settings; left out when empty.
+    QString characterSpacing;
     int halfPoints = 22;
     // Word's automatic hyphenation, saved in the document's settings.
     bool autoHyphenation = false;

@@ -4,6 +4,7 @@
 
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
+#include "PlainOffice.h"
 #include "WordXml.h"
 
 #include "office/process/FontTable.h"
@@ -27,6 +28,9 @@ private slots:
     void fontsKeepTheirWidths();
     void koreanLinesAsHighAsWords();
     void koreanPagesBreakAsWords();
+    void japaneseLinesAsHighAsWords_data();
+    void japaneseLinesAsHighAsWords();
+    void punctuationCompressedWhereAsked();
     void hyphenationWhereAsked_data();
     void hyphenationWhereAsked();
     void pdfIsTagged();
@@ -230,6 +234,82 @@ void OfficeLayoutTest::koreanPagesBreakAsWords() {
     // The control: in the font it is derived from, 48 of its 14.85 pt lines.
     QCOMPARE(pagesIn(QStringLiteral("WenQuanYi Zen Hei")),
              (QStringList{QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("97")}));
+}
+
+void OfficeLayoutTest::japaneseLinesAsHighAsWords_data() {
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("MS Gothic, by its Japanese name")
+        << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("ＭＳ ゴシック")
+        << QStringLiteral("IPAGothic")
+        << QStringLiteral("本文書は、英文ドキュメントから翻訳された公式翻訳版です。").repeated(8);
+    // Word keeps a line that mixes them as high: the office adds the tallest ascent to the
+    // deepest descent.
+    QTest::newRow("MS Mincho beside Calibri")
+        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("Calibri") << QStringLiteral("IPAMincho")
+        << QStringLiteral("OpenChain プロジェクトの Specification から翻訳された版です。")
+               .repeated(8);
+}
+
+void OfficeLayoutTest::japaneseLinesAsHighAsWords() {
+    QFETCH(QString, original);
+    QFETCH(QString, latin);
+    QFETCH(QString, source);
+    QFETCH(QString, text);
+    if (office::fontFamilyInstalled(original.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+        QSKIP("no IPA font to derive the stand-in from");
+    auto pitchIn = [&](const QString& eastAsia) {
+        WordXml document;
+        document.font = latin == original ? eastAsia : latin;
+        document.eastAsiaFont = eastAsia;
+        document.language = QStringLiteral("ja-JP");
+        document.body = paragraph(text);
+        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(eastAsia), document));
+    };
+    // Word sets MS Gothic and MS Mincho at 11 pt in lines of 14.3 pt (1.3 em), in the Japanese
+    // documents' own PDFs.
+    const double pitch = pitchIn(original);
+    QVERIFY2(qAbs(pitch - 14.3) <= 0.3, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
+    // The control: the font it is derived from keeps its own lines.
+    const double sourcePitch = pitchIn(source);
+    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 14.3) > 0.6,
+             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Where a document asks for it, Word sets an ideographic comma before the next character half an
+// em wide; the office's own import of .docx leaves the request out.
+void OfficeLayoutTest::punctuationCompressedWhereAsked() {
+    auto source = [&](const QString& spacing) {
+        WordXml document;
+        document.font = QStringLiteral("ＭＳ ゴシック");
+        document.language = QStringLiteral("ja-JP");
+        document.characterSpacing = spacing;
+        document.body = paragraph(QStringLiteral("あい、").repeated(30));
+        const QString path = m_dir.filePath(QStringLiteral("Satz %1.docx").arg(spacing));
+        writeFile(path, docx(document));
+        return path;
+    };
+    auto firstLineOf = [](const QString& pdf) { return firstLine(pdf).key().size(); };
+    auto ours = [&](const QString& spacing) {
+        const QString path = source(spacing);
+        word::open(word::documents(m_word), path);
+        const Variant opened = word::activeDocument(m_word);
+        QString pdf = QString(path).replace(QStringLiteral(".docx"), QStringLiteral(".pdf"));
+        word::saveAs(opened, pdf, word::wdFormatPDF);
+        word::close(opened, false);
+        return firstLineOf(pdf);
+    };
+    // 453.5 pt of line: Word sets 16 of the words on it with their commas half wide, 14 at
+    // full width.
+    QCOMPARE(ours(QStringLiteral("compressPunctuation")), 48);
+    QCOMPARE(ours(QStringLiteral("doNotCompress")), 42);
+    // The control: an office left to its own import sets the asked-for document at full width.
+    PlainOffice plain;
+    QCOMPARE(firstLineOf(plain.open(source(QStringLiteral("compressPunctuation")))), 42);
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {

@@ -1,0 +1,65 @@
+#include "office/writer/DroppedSettings.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/xml/dom/DocumentBuilder.hpp>
+#include <com/sun/star/xml/dom/XElement.hpp>
+#include <com/sun/star/xml/dom/XNodeList.hpp>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
+    const OUString wordprocessingML("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    try {
+        Ref<css::io::XInputStream> stream;
+        css::packages::zip::ZipFileAccess::createWithURL(c.context(), url)
+            ->getByName(OUString("word/settings.xml")) >>= stream;
+        if (!stream.is())
+            return {};
+        // The office's own parser, as its import read the part: no entity or DTD is fetched.
+        const auto part = css::xml::dom::DocumentBuilder::create(c.context())->parse(stream);
+        const auto found =
+            part->getElementsByTagNameNS(wordprocessingML, OUString("characterSpacingControl"));
+        if (!found.is() || found->getLength() == 0)
+            return {};
+        const Ref<css::xml::dom::XElement> element(found->item(0), css::uno::UNO_QUERY);
+        const OUString spacing =
+            element.is() ? element->getAttributeNS(wordprocessingML, OUString("val")) : OUString();
+        return {.compressPunctuation = spacing == "compressPunctuation" ||
+                                       spacing == "compressPunctuationAndJapaneseKana"};
+    } catch (const css::uno::Exception&) {
+        // No package, no settings part, or none the parser reads: the import had the last word.
+        return {};
+    }
+}
+
+void restoreDroppedSettings(const Ref<css::lang::XComponent>& document,
+                            const DroppedSettings& dropped) {
+    if (!dropped.compressPunctuation)
+        return;
+    try {
+        // Word sets 、。「」 half wide where they meet the next character; the office's import
+        // of .docx forgets the request (its own .docx export writes it). Kana stay full wide:
+        // Word narrows them only in fonts with proportional kana, the office in every font.
+        const Ref<css::lang::XMultiServiceFactory> factory(document, css::uno::UNO_QUERY_THROW);
+        const Ref<css::beans::XPropertySet> settings(
+            factory->createInstance(OUString("com.sun.star.text.DocumentSettings")),
+            css::uno::UNO_QUERY_THROW);
+        settings->setPropertyValue(OUString("CharacterCompressionType"),
+                                   css::uno::Any(sal_Int16(1)));
+        // The document is as loaded: closing it asks nothing.
+        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
+            modifiable.is())
+            modifiable->setModified(false);
+    } catch (const css::uno::Exception&) {
+        // The document loaded and stays as the import left it; an office gone meanwhile fails
+        // the next call.
+    }
+}
+
+} // namespace office

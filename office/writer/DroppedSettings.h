@@ -1,0 +1,23 @@
+#pragma once
+
+#include "office/process/Bridge.h"
+
+namespace office {
+
+// What the office's import of .docx leaves out of a Word document's settings: whether Word
+// compresses full-width punctuation.
+struct DroppedSettings {
+    bool compressPunctuation = false;
+};
+
+// The settings as the office reads them from the file's own settings part at url, with its own
+// package and XML services; nothing where there is no such part or it cannot be read. Needs
+// nothing of a loaded document, so it may run beside the load, on any thread.
+DroppedSettings droppedSettings(Bridge& bridge, const OUString& url);
+
+// Sets them on the document loaded from that file, which stays unmodified; changes nothing
+// where the office refuses. Runs on the office's call thread.
+void restoreDroppedSettings(const css::uno::Reference<css::lang::XComponent>& document,
+                            const DroppedSettings& settings);
+
+} // namespace office
