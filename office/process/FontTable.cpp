@@ -101,9 +101,9 @@ constexpr FontStandIn table[] = {
 // height.
 // Word sets a line of MS Mincho or MS Gothic 1.3 em high, IPA's fonts 1.0 em, and Japanese pages
 // would hold a quarter more lines than Word's; so too SimSun and PMingLiU against AR PL's fonts
-// (1.0 and 1.05 em). A line that mixes them with Latin text stays
-// 1.3 em in Word, where the office adds the tallest ascent to the deepest descent: so the descent
-// is as deep as Calibri's, the Latin font of most such documents.
+// (1.0 and 1.05 em). A line that mixes them with Latin text stays 1.3 em in Word, where the
+// office adds the tallest ascent to the deepest descent: so the descent is as deep as Calibri's,
+// the Latin font of most such documents.
 constexpr DerivedStandIn derived[] = {
     {.family = "Kolvent Gothic", .source = "WenQuanYi Zen Hei", .lineHeight = 1.727},
     {.family = "Kolvent Gulim",

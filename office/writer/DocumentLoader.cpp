@@ -53,7 +53,7 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
     });
     const QString encrypted = QStringLiteral("Das Dokument ist kennwortgeschützt");
     const QString unreadable = QStringLiteral("Die Datei ist beschädigt oder unvollständig");
-    // Read beside the load, which it needs nothing of, so that it costs the run no time.
+    // Read beside the load, which it needs nothing of, so that the run does not wait for it.
     auto dropped =
         std::async(std::launch::async, [&c, url = request.url] { return droppedSettings(c, url); });
     Ref<css::lang::XComponent> component;
