@@ -249,7 +249,7 @@ void OfficeLayoutTest::japaneseLinesAsHighAsWords_data() {
     // deepest descent.
     QTest::newRow("MS Mincho beside Calibri")
         << QStringLiteral("ＭＳ 明朝") << QStringLiteral("Calibri") << QStringLiteral("IPAMincho")
-        << QStringLiteral("OpenChain プロジェクトの Specification から翻訳された版です。")
+        << QStringLiteral("OpenChain プロジェクトの English text から翻訳された版です。")
                .repeated(8);
 }
 
