@@ -283,33 +283,24 @@ void OfficeLayoutTest::japaneseLinesAsHighAsWords() {
 // Where a document asks for it, Word sets an ideographic comma before the next character half an
 // em wide; the office's own import of .docx leaves the request out.
 void OfficeLayoutTest::punctuationCompressedWhereAsked() {
-    auto source = [&](const QString& spacing) {
+    auto pdfAsking = [&](const QString& spacing) {
         WordXml document;
         document.font = QStringLiteral("ＭＳ ゴシック");
         document.language = QStringLiteral("ja-JP");
         document.characterSpacing = spacing;
         document.body = paragraph(QStringLiteral("あい、").repeated(30));
-        const QString path = m_dir.filePath(QStringLiteral("Satz %1.docx").arg(spacing));
-        writeFile(path, docx(document));
-        return path;
+        return exportPdf(QStringLiteral("Satz %1").arg(spacing), document);
     };
     auto firstLineOf = [](const QString& pdf) { return firstLine(pdf).key().size(); };
-    auto ours = [&](const QString& spacing) {
-        const QString path = source(spacing);
-        word::open(word::documents(m_word), path);
-        const Variant opened = word::activeDocument(m_word);
-        QString pdf = QString(path).replace(QStringLiteral(".docx"), QStringLiteral(".pdf"));
-        word::saveAs(opened, pdf, word::wdFormatPDF);
-        word::close(opened, false);
-        return firstLineOf(pdf);
-    };
     // 453.5 pt of line: Word sets 16 of the words on it with their commas half wide, 14 at
     // full width.
-    QCOMPARE(ours(QStringLiteral("compressPunctuation")), 48);
-    QCOMPARE(ours(QStringLiteral("doNotCompress")), 42);
+    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("compressPunctuation"))), 48);
+    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("doNotCompress"))), 42);
     // The control: an office left to its own import sets the asked-for document at full width.
     PlainOffice plain;
-    QCOMPARE(firstLineOf(plain.open(source(QStringLiteral("compressPunctuation")))), 42);
+    QCOMPARE(
+        firstLineOf(plain.open(m_dir.filePath(QStringLiteral("Satz compressPunctuation.docx")))),
+        42);
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {
