@@ -2,6 +2,7 @@
 
 #include "automation/Error.h"
 #include "office/writer/AbortHandler.h"
+#include "office/writer/CellMargins.h"
 #include "office/writer/Components.h"
 #include "office/writer/DroppedSettings.h"
 #include "office/writer/Failure.h"
@@ -93,8 +94,10 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
                                          "sie nur als reinen Text)")
                         : QStringLiteral("Die Datei ist kein Textdokument"));
     }
-    if (filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text"))
+    if (filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text")) {
         restoreDroppedSettings(component, dropped.get());
+        restoreCellWidths(component);
+    }
     if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
         titled.is() && !request.title.isEmpty())
         titled->setTitle(toOU(request.title));

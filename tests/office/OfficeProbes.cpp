@@ -1,8 +1,12 @@
 #include "OfficeProbes.h"
 
+#include "FileProbes.h"
+#include "WordXml.h"
+
 #include "office/process/Bridge.h"
 #include "office/writer/Application.h"
 #include "word/Contract.h"
+#include "word/Word.h"
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -151,6 +155,18 @@ automation::Variant createWord(const office::Options& options) {
     automation::Registry registry;
     office::registerServer(registry, options);
     return registry.createObject(word::ProgId);
+}
+
+QString pdfOf(const automation::Variant& word, const QString& folder, const QString& name,
+              const WordXml& document) {
+    const QString source = QDir(folder).filePath(name + QStringLiteral(".docx"));
+    writeFile(source, docx(document));
+    word::open(word::documents(word), source);
+    const automation::Variant opened = word::activeDocument(word);
+    QString pdf = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    word::saveAs(opened, pdf, word::wdFormatPDF);
+    word::close(opened, false);
+    return pdf;
 }
 
 } // namespace officetest

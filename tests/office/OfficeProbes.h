@@ -38,6 +38,12 @@ QStringList sessionFolders();
 
 // The server as the program creates it, with options of its own.
 automation::Variant createWord(const office::Options& options = {});
+struct WordXml;
+// The document written into folder as name.docx and saved beside it as a PDF by the server, as a
+// run saves it; the PDF's path.
+QString pdfOf(const automation::Variant& word, const QString& folder, const QString& name,
+              const WordXml& document);
+
 // Options with a stall window of their own.
 inline office::Options withStallWindow(std::chrono::milliseconds window) {
     office::Options options;

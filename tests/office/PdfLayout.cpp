@@ -78,6 +78,19 @@ QList<PdfPage> pdfPages(const QString& path) {
     return pages;
 }
 
+PdfLine firstLine(const QString& path) {
+    const auto pages = pdfPages(path);
+    return pages.isEmpty() || pages.first().isEmpty() ? PdfLine() : pages.first().first();
+}
+
+double linePitch(const QString& path) {
+    const auto pages = pdfPages(path);
+    if (pages.isEmpty() || pages.first().size() < 3)
+        return 0;
+    const PdfPage& page = pages.first();
+    return (page.last().words.first().yMin - page.first().words.first().yMin) / (page.size() - 1);
+}
+
 QStringList pdfFonts(const QString& path) {
     const QStringList rows =
         QString::fromUtf8(run(QStringLiteral("pdffonts"), {path})).split(QLatin1Char('\n'));

@@ -27,6 +27,12 @@ using PdfPage = QList<PdfLine>;
 // Every page's lines, in pdftotext's reading order; empty when it is no readable PDF.
 QList<PdfPage> pdfPages(const QString& path);
 
+// The first line of the first page that holds text; none where there is none.
+PdfLine firstLine(const QString& path);
+// The distance from one line's top to the next's on the first page, averaged over its lines; 0
+// where it has fewer than three.
+double linePitch(const QString& path);
+
 // The fonts whose glyphs a PDF carries, by their base names without the subset tag
 // ("Carlito-Bold"). A font it names without embedding it draws nothing but blanks.
 QStringList pdfFonts(const QString& path);

@@ -80,15 +80,18 @@ QByteArray paragraph(const QString& text, const QString& style) {
     return "<w:p>" + properties + run(text) + "</w:p>";
 }
 
-QByteArray tableRow(const QStringList& cells) {
+QByteArray tableRow(const QStringList& cells, const QList<int>& widths) {
+    auto width = [&](qsizetype i) {
+        return QByteArray::number(i < widths.size() ? widths[i] : 2000);
+    };
     QByteArray row =
         R"(<w:tbl><w:tblPr><w:tblW w:w="0" w:type="auto"/><w:tblBorders><w:top w:val="single" w:sz="4"/><w:bottom w:val="single" w:sz="4"/><w:insideV w:val="single" w:sz="4"/></w:tblBorders></w:tblPr><w:tblGrid>)";
     for (qsizetype i = 0; i < cells.size(); ++i)
-        row += R"(<w:gridCol w:w="2000"/>)";
+        row += R"(<w:gridCol w:w=")" + width(i) + R"("/>)";
     row += "</w:tblGrid><w:tr>";
-    for (const QString& cell : cells)
-        row += R"(<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr>)" + paragraph(cell) +
-               "</w:tc>";
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        row += R"(<w:tc><w:tcPr><w:tcW w:w=")" + width(i) + R"(" w:type="dxa"/></w:tcPr>)" +
+               paragraph(cells[i]) + "</w:tc>";
     return row + "</w:tr></w:tbl>";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Word documents (.docx) written part by part, for what a test needs exactly: a font by name, a
@@ -32,8 +33,9 @@ struct WordXml {
 
 // A paragraph of plain text, in the given style when there is one ("Heading1").
 QByteArray paragraph(const QString& text, const QString& style = {});
-// A table of one row with the given cells.
-QByteArray tableRow(const QStringList& cells);
+// A table of one row with the given cells, 2000 twips wide each unless widths gives them, as
+// Word writes a table that fits its content: its width left to the columns.
+QByteArray tableRow(const QStringList& cells, const QList<int>& widths = {});
 // A paragraph holding a link to the document's linkTarget.
 QByteArray hyperlink(const QString& text);
 

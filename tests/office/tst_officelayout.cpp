@@ -1,10 +1,9 @@
 // Pages laid out as the word processor lays them out: the fonts documents name set in their
 // twins or measured stand-ins, hyphenation where a document asks for it, and PDFs tagged with
-// language and title as the word processor's own are.
+// language and title as the word processor's own are. Lines and pages: tst_officelines.
 
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
-#include "PlainOffice.h"
 #include "WordXml.h"
 
 #include "office/process/FontTable.h"
@@ -26,19 +25,15 @@ private slots:
     void initTestCase();
     void fontsKeepTheirWidths_data();
     void fontsKeepTheirWidths();
-    void koreanLinesAsHighAsWords();
-    void koreanPagesBreakAsWords();
-    void japaneseLinesAsHighAsWords_data();
-    void japaneseLinesAsHighAsWords();
-    void punctuationCompressedWhereAsked();
     void hyphenationWhereAsked_data();
     void hyphenationWhereAsked();
     void pdfIsTagged();
     void cleanupTestCase();
 
 private:
-    // The document's PDF as a run writes it.
-    QString exportPdf(const QString& name, const WordXml& document);
+    QString exportPdf(const QString& name, const WordXml& document) {
+        return pdfOf(m_word, m_dir.path(), name, document);
+    }
 
     QTemporaryDir m_dir;
     Variant m_word;
@@ -56,23 +51,6 @@ QString fallbackFamily() {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The distance from one line's top to the next's on the first page, averaged over its lines.
-double linePitch(const QString& pdf) {
-    const auto pages = pdfPages(pdf);
-    if (pages.isEmpty() || pages.first().size() < 3)
-        return 0;
-    const PdfPage& page = pages.first();
-    return (page.last().words.first().yMin - page.first().words.first().yMin) / (page.size() - 1);
-}
-
-// The first line of the first page holding text.
-PdfLine firstLine(const QString& pdf) {
-    const auto pages = pdfPages(pdf);
-    if (pages.isEmpty() || pages.first().isEmpty())
-        return {};
-    return pages.first().first();
-}
-
 } // namespace
 
 void OfficeLayoutTest::initTestCase() {
@@ -84,17 +62,6 @@ void OfficeLayoutTest::initTestCase() {
 void OfficeLayoutTest::cleanupTestCase() {
     if (!m_word.isEmpty())
         word::quit(m_word, false);
-}
-
-QString OfficeLayoutTest::exportPdf(const QString& name, const WordXml& document) {
-    const QString source = m_dir.filePath(name + QStringLiteral(".docx"));
-    writeFile(source, docx(document));
-    word::open(word::documents(m_word), source);
-    const Variant opened = word::activeDocument(m_word);
-    QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
-    word::saveAs(opened, pdf, word::wdFormatPDF);
-    word::close(opened, false);
-    return pdf;
 }
 
 // A line of running text; in each font its advance, in thousandths of an em, summed from the
@@ -177,130 +144,6 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     const double fallbackWidth = firstLine(pdfIn(fallback)).width();
     QVERIFY2(qAbs(fallbackWidth / original - 1) > 0.02,
              qPrintable(QStringLiteral("%1 in %2 pt").arg(fallback).arg(fallbackWidth)));
-}
-
-void OfficeLayoutTest::koreanLinesAsHighAsWords() {
-    const QString malgun = QStringLiteral("맑은 고딕");
-    const QString source = QStringLiteral("WenQuanYi Zen Hei");
-    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
-        QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
-        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
-    auto pitchIn = [&](const QString& family) {
-        WordXml document;
-        document.font = family;
-        document.language = QStringLiteral("ko-KR");
-        // Single spacing, several lines of one paragraph.
-        document.body = paragraph(
-            QStringLiteral("이 문서는 오픈체인 프로젝트의 공식 번역본입니다. ").repeated(12));
-        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(family), document));
-    };
-    // Word sets Malgun Gothic at 11 pt in lines of 19.0 pt.
-    const double pitch = pitchIn(malgun);
-    QVERIFY2(qAbs(pitch - 19.0) <= 0.5, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
-    // The control: the font it is derived from keeps its own, shorter lines.
-    const double sourcePitch = pitchIn(source);
-    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 19.0) > 2,
-             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
-}
-
-// Korean pages hold as many lines as Word's: one line more or less a page and every later page
-// breaks elsewhere, as the Korean documents written in Word did before the stand-in had Word's
-// line height.
-void OfficeLayoutTest::koreanPagesBreakAsWords() {
-    const QString malgun = QStringLiteral("맑은 고딕");
-    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
-        QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled("WenQuanYi Zen Hei"))
-        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
-    // The first line of each page and the page count, of 100 one-line paragraphs "줄 1" to
-    // "줄 100" on the page the document sets.
-    auto pagesIn = [&](const QString& family) {
-        WordXml document;
-        document.font = family;
-        document.language = QStringLiteral("ko-KR");
-        for (int line = 1; line <= 100; ++line)
-            document.body += paragraph(QStringLiteral("줄 %1").arg(line));
-        QStringList firsts;
-        for (const PdfPage& page :
-             pdfPages(exportPdf(QStringLiteral("Seiten %1").arg(family), document)))
-            firsts << (page.isEmpty() ? QString() : page.first().words.last().text);
-        return firsts;
-    };
-    // A4, 70.85 pt above and 56.7 pt below the text: 714.35 pt, which Word fills with 37 of its
-    // 19.0 pt lines of Malgun Gothic at 11 pt.
-    QCOMPARE(pagesIn(malgun),
-             (QStringList{QStringLiteral("1"), QStringLiteral("38"), QStringLiteral("75")}));
-    // The control: in the font it is derived from, 48 of its 14.85 pt lines.
-    QCOMPARE(pagesIn(QStringLiteral("WenQuanYi Zen Hei")),
-             (QStringList{QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("97")}));
-}
-
-void OfficeLayoutTest::japaneseLinesAsHighAsWords_data() {
-    QTest::addColumn<QString>("original");
-    QTest::addColumn<QString>("latin");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("MS Gothic, by its Japanese name")
-        << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("ＭＳ ゴシック")
-        << QStringLiteral("IPAGothic")
-        << QStringLiteral("本文書は、英文ドキュメントから翻訳された公式翻訳版です。").repeated(8);
-    // Word keeps a line that mixes them as high: the office adds the tallest ascent to the
-    // deepest descent.
-    QTest::newRow("MS Mincho beside Calibri")
-        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("Calibri") << QStringLiteral("IPAMincho")
-        << QStringLiteral("OpenChain プロジェクトの English text から翻訳された版です。")
-               .repeated(8);
-}
-
-void OfficeLayoutTest::japaneseLinesAsHighAsWords() {
-    QFETCH(QString, original);
-    QFETCH(QString, latin);
-    QFETCH(QString, source);
-    QFETCH(QString, text);
-    if (office::fontFamilyInstalled(original.toUtf8().constData()))
-        QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
-        QSKIP("no IPA font to derive the stand-in from");
-    auto pitchIn = [&](const QString& eastAsia) {
-        WordXml document;
-        document.font = latin == original ? eastAsia : latin;
-        document.eastAsiaFont = eastAsia;
-        document.language = QStringLiteral("ja-JP");
-        document.body = paragraph(text);
-        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(eastAsia), document));
-    };
-    // Word sets MS Gothic and MS Mincho at 11 pt in lines of 14.3 pt (1.3 em), in the Japanese
-    // documents' own PDFs.
-    const double pitch = pitchIn(original);
-    QVERIFY2(qAbs(pitch - 14.3) <= 0.3, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
-    // The control: the font it is derived from keeps its own lines.
-    const double sourcePitch = pitchIn(source);
-    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 14.3) > 0.6,
-             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
-}
-
-// Where a document asks for it, Word sets an ideographic comma before the next character half an
-// em wide; the office's own import of .docx leaves the request out.
-void OfficeLayoutTest::punctuationCompressedWhereAsked() {
-    auto pdfAsking = [&](const QString& spacing) {
-        WordXml document;
-        document.font = QStringLiteral("ＭＳ ゴシック");
-        document.language = QStringLiteral("ja-JP");
-        document.characterSpacing = spacing;
-        document.body = paragraph(QStringLiteral("あい、").repeated(30));
-        return exportPdf(QStringLiteral("Satz %1").arg(spacing), document);
-    };
-    auto firstLineOf = [](const QString& pdf) { return firstLine(pdf).key().size(); };
-    // 453.5 pt of line: Word sets 16 of the words on it with their commas half wide, 14 at
-    // full width.
-    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("compressPunctuation"))), 48);
-    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("doNotCompress"))), 42);
-    // The control: an office left to its own import sets the asked-for document at full width.
-    PlainOffice plain;
-    QCOMPARE(
-        firstLineOf(plain.open(m_dir.filePath(QStringLiteral("Satz compressPunctuation.docx")))),
-        42);
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {

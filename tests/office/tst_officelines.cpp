@@ -1,0 +1,207 @@
+// Lines and pages as the word processor sets them: East Asian lines as high as its own, its
+// punctuation compression where a document asks for it, and the words of a table that fits its
+// content on one line each, as the word processor sized the columns for them.
+
+#include "OfficeTestSupport.h"
+
+#include "office/process/FontTable.h"
+#include "word/Word.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using automation::Variant;
+using namespace officetest;
+
+class OfficeLinesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void koreanLinesAsHighAsWords();
+    void koreanPagesBreakAsWords();
+    void japaneseLinesAsHighAsWords_data();
+    void japaneseLinesAsHighAsWords();
+    void punctuationCompressedWhereAsked();
+    void wordsKeepTheColumnsSizedForThem();
+    void cleanupTestCase();
+
+private:
+    QString exportPdf(const QString& name, const WordXml& document) {
+        return pdfOf(m_word, m_dir.path(), name, document);
+    }
+
+    QTemporaryDir m_dir;
+    Variant m_word;
+};
+
+void OfficeLinesTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    m_word = createWord();
+}
+
+void OfficeLinesTest::cleanupTestCase() {
+    if (!m_word.isEmpty())
+        word::quit(m_word, false);
+}
+
+void OfficeLinesTest::koreanLinesAsHighAsWords() {
+    const QString malgun = QStringLiteral("맑은 고딕");
+    const QString source = QStringLiteral("WenQuanYi Zen Hei");
+    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
+    auto pitchIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("ko-KR");
+        // Single spacing, several lines of one paragraph.
+        document.body = paragraph(
+            QStringLiteral("이 문서는 오픈체인 프로젝트의 공식 번역본입니다. ").repeated(12));
+        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(family), document));
+    };
+    // Word sets Malgun Gothic at 11 pt in lines of 19.0 pt.
+    const double pitch = pitchIn(malgun);
+    QVERIFY2(qAbs(pitch - 19.0) <= 0.5, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
+    // The control: the font it is derived from keeps its own, shorter lines.
+    const double sourcePitch = pitchIn(source);
+    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 19.0) > 2,
+             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Korean pages hold as many lines as Word's: one line more or less a page and every later page
+// breaks elsewhere, as the Korean documents written in Word did before the stand-in had Word's
+// line height.
+void OfficeLinesTest::koreanPagesBreakAsWords() {
+    const QString malgun = QStringLiteral("맑은 고딕");
+    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled("WenQuanYi Zen Hei"))
+        QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
+    // The first line of each page and the page count, of 100 one-line paragraphs "줄 1" to
+    // "줄 100" on the page the document sets.
+    auto pagesIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("ko-KR");
+        for (int line = 1; line <= 100; ++line)
+            document.body += paragraph(QStringLiteral("줄 %1").arg(line));
+        QStringList firsts;
+        for (const PdfPage& page :
+             pdfPages(exportPdf(QStringLiteral("Seiten %1").arg(family), document)))
+            firsts << (page.isEmpty() ? QString() : page.first().words.last().text);
+        return firsts;
+    };
+    // A4, 70.85 pt above and 56.7 pt below the text: 714.35 pt, which Word fills with 37 of its
+    // 19.0 pt lines of Malgun Gothic at 11 pt.
+    QCOMPARE(pagesIn(malgun),
+             (QStringList{QStringLiteral("1"), QStringLiteral("38"), QStringLiteral("75")}));
+    // The control: in the font it is derived from, 48 of its 14.85 pt lines.
+    QCOMPARE(pagesIn(QStringLiteral("WenQuanYi Zen Hei")),
+             (QStringList{QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("97")}));
+}
+
+void OfficeLinesTest::japaneseLinesAsHighAsWords_data() {
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("latin");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("MS Gothic, by its Japanese name")
+        << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("ＭＳ ゴシック")
+        << QStringLiteral("IPAGothic")
+        << QStringLiteral("本文書は、英文ドキュメントから翻訳された公式翻訳版です。").repeated(8);
+    // Word keeps a line that mixes them as high: the office adds the tallest ascent to the
+    // deepest descent.
+    QTest::newRow("MS Mincho beside Calibri")
+        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("Calibri") << QStringLiteral("IPAMincho")
+        << QStringLiteral("OpenChain プロジェクトの English text から翻訳された版です。")
+               .repeated(8);
+}
+
+void OfficeLinesTest::japaneseLinesAsHighAsWords() {
+    QFETCH(QString, original);
+    QFETCH(QString, latin);
+    QFETCH(QString, source);
+    QFETCH(QString, text);
+    if (office::fontFamilyInstalled(original.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+        QSKIP("no IPA font to derive the stand-in from");
+    auto pitchIn = [&](const QString& eastAsia) {
+        WordXml document;
+        document.font = latin == original ? eastAsia : latin;
+        document.eastAsiaFont = eastAsia;
+        document.language = QStringLiteral("ja-JP");
+        document.body = paragraph(text);
+        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(eastAsia), document));
+    };
+    // Word sets MS Gothic and MS Mincho at 11 pt in lines of 14.3 pt (1.3 em), in the Japanese
+    // documents' own PDFs.
+    const double pitch = pitchIn(original);
+    QVERIFY2(qAbs(pitch - 14.3) <= 0.3, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
+    // The control: the font it is derived from keeps its own lines.
+    const double sourcePitch = pitchIn(source);
+    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 14.3) > 0.6,
+             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Where a document asks for it, Word sets an ideographic comma before the next character half an
+// em wide; the office's own import of .docx leaves the request out.
+void OfficeLinesTest::punctuationCompressedWhereAsked() {
+    auto pdfAsking = [&](const QString& spacing) {
+        WordXml document;
+        document.font = QStringLiteral("ＭＳ ゴシック");
+        document.language = QStringLiteral("ja-JP");
+        document.characterSpacing = spacing;
+        document.body = paragraph(QStringLiteral("あい、").repeated(30));
+        return exportPdf(QStringLiteral("Satz %1").arg(spacing), document);
+    };
+    auto firstLineOf = [](const QString& pdf) { return firstLine(pdf).key().size(); };
+    // 453.5 pt of line: Word sets 16 of the words on it with their commas half wide, 14 at
+    // full width.
+    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("compressPunctuation"))), 48);
+    QCOMPARE(firstLineOf(pdfAsking(QStringLiteral("doNotCompress"))), 42);
+    // The control: an office left to its own import sets the asked-for document at full width.
+    PlainOffice plain;
+    QCOMPARE(
+        firstLineOf(plain.open(m_dir.filePath(QStringLiteral("Satz compressPunctuation.docx")))),
+        42);
+}
+
+// Word sizes the columns of a table that fits its content to the widest word in each and writes
+// those widths into the document: the level columns of a requirements table, 402 twips for
+// "L1", "L2", "L3" at 10 pt and their margins. The office's import rounds the column positions to
+// ten-thousandths of the table's width, and a column that comes out a twip narrower broke its
+// word in two.
+void OfficeLinesTest::wordsKeepTheColumnsSizedForThem() {
+    WordXml document;
+    document.font = QStringLiteral("Calibri");
+    document.language = QStringLiteral("en-US");
+    document.halfPoints = 20;
+    document.pageWidth = 12240;
+    document.margin = 1440;
+    const QStringList header{QStringLiteral("#"),  QStringLiteral("Description"),
+                             QStringLiteral("L1"), QStringLiteral("L2"),
+                             QStringLiteral("L3"), QStringLiteral("CWE")};
+    document.body = tableRow(header, {627, 6905, 402, 402, 402, 622});
+    auto words = [](const QString& pdf) {
+        QStringList all;
+        for (const PdfPage& page : pdfPages(pdf))
+            for (const PdfLine& line : page)
+                for (const PdfWord& word : line.words)
+                    all << word.text;
+        return all;
+    };
+    const QString pdf = exportPdf(QStringLiteral("Anforderungen"), document);
+    QCOMPARE(words(pdf), header);
+    // The control: the office left to its own import breaks a level in two.
+    PlainOffice plain;
+    const QStringList broken =
+        words(plain.open(m_dir.filePath(QStringLiteral("Anforderungen.docx"))));
+    QVERIFY2(broken.size() > header.size(), qPrintable(broken.join(QLatin1Char(' '))));
+}
+
+QTEST_GUILESS_MAIN(OfficeLinesTest)
+#include "tst_officelines.moc"
