@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Makes Kolvent Light in data/fonts (needs fontTools and pypdf): Carlito's outlines with the
 # advance widths that Word's own PDFs embed for Calibri Light (printable ASCII; other glyphs
-# scaled by the median ratio). Carlito itself sets Calibri Light text about 1.2 % wider.
+# scaled by the median ratio), and no standard ligatures, as Word sets none where a document does
+# not ask for them. Carlito itself sets Calibri Light text about 1.2 % wider.
 # Kolvent Gothic is not made here: the office profile derives it at run time from the installed
 # WenQuanYi Zen Hei (office/process/DerivedFont.cpp).
 # usage: make-standin-fonts.py FOLDER-OF-WORD-PDFS...
@@ -53,6 +54,14 @@ def rename(font, family, style):
             n.string = family.replace(' ', '') + '-' + style
 
 
+def without_ligatures(font):
+    # The features stay, with no lookups left to them.
+    for record in font['GSUB'].table.FeatureList.FeatureRecord:
+        if record.FeatureTag in ('liga', 'clig'):
+            record.Feature.LookupListIndex = []
+            record.Feature.LookupCount = 0
+
+
 def light(widths, style, target):
     t = TTFont(CARLITO % style)
     cmap, hmtx, upm = t.getBestCmap(), t['hmtx'], t['head'].unitsPerEm
@@ -72,6 +81,7 @@ def light(widths, style, target):
     for table in ('hdmx', 'LTSH'):
         if table in t:
             del t[table]
+    without_ligatures(t)
     rename(t, 'Kolvent Light', style)
     t.save(target)
 

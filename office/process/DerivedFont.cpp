@@ -1,5 +1,7 @@
 #include "office/process/DerivedFont.h"
 
+#include "office/process/SfntTables.h"
+
 #include <QList>
 #include <QtEndian>
 
@@ -10,80 +12,9 @@
 
 namespace office {
 
+using namespace sfnt;
+
 namespace {
-
-constexpr quint32 tag(const char (&name)[5]) {
-    return quint32(uchar(name[0])) << 24 | quint32(uchar(name[1])) << 16 |
-           quint32(uchar(name[2])) << 8 | quint32(uchar(name[3]));
-}
-
-// Big-endian fields, read only after the caller has checked that they lie within the data.
-quint16 u16(QByteArrayView data, qsizetype at) {
-    return qFromBigEndian<quint16>(data.data() + at);
-}
-quint32 u32(QByteArrayView data, qsizetype at) {
-    return qFromBigEndian<quint32>(data.data() + at);
-}
-void put16(QByteArray& data, qsizetype at, int value) {
-    qToBigEndian<quint16>(quint16(value), data.data() + at);
-}
-void put32(QByteArray& data, qsizetype at, quint32 value) {
-    qToBigEndian<quint32>(value, data.data() + at);
-}
-void append16(QByteArray& data, int value) {
-    const qsizetype at = data.size();
-    data.resize(at + 2);
-    put16(data, at, value);
-}
-void append32(QByteArray& data, quint32 value) {
-    const qsizetype at = data.size();
-    data.resize(at + 4);
-    put32(data, at, value);
-}
-
-// The sum of the data as big-endian 32-bit words, the last one padded with zeros.
-quint32 checksum(QByteArrayView data) {
-    quint32 sum = 0;
-    qsizetype i = 0;
-    for (; i + 4 <= data.size(); i += 4)
-        sum += u32(data, i);
-    for (int shift = 24; i < data.size(); ++i, shift -= 8)
-        sum += quint32(uchar(data[i])) << shift;
-    return sum;
-}
-
-struct Table {
-    quint32 tag;
-    QByteArray data;
-};
-
-// The tables of the face whose table directory starts at offset; empty when any lies outside.
-QList<Table> tablesAt(QByteArrayView source, qsizetype offset, quint32& version) {
-    if (offset < 0 || offset + 12 > source.size())
-        return {};
-    version = u32(source, offset);
-    if (version != 0x00010000 && version != tag("OTTO") && version != tag("true"))
-        return {};
-    const int count = u16(source, offset + 4);
-    if (offset + 12 + 16 * qsizetype(count) > source.size())
-        return {};
-    QList<Table> tables;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype record = offset + 12 + 16 * qsizetype(i);
-        const qint64 start = u32(source, record + 8);
-        const qint64 length = u32(source, record + 12);
-        if (start + length > source.size())
-            return {};
-        tables.append({u32(source, record), source.sliced(start, length).toByteArray()});
-    }
-    return tables;
-}
-
-Table* find(QList<Table>& tables, quint32 name) {
-    const auto it = std::find_if(tables.begin(), tables.end(),
-                                 [name](const Table& t) { return t.tag == name; });
-    return it == tables.end() ? nullptr : &*it;
-}
 
 struct NameRecord {
     int platform, encoding, language, id;
@@ -271,37 +202,28 @@ bool ownMetrics(Table& glyf, QByteArrayView loca, bool longOffsets, int glyphCou
     return true;
 }
 
-// Lays the tables out as one font: the directory sorted by tag, each table on a 4-byte
-// boundary, their checksums and the whole file's adjustment in 'head'.
-QByteArray assembled(quint32 version, QList<Table> tables) {
-    std::sort(tables.begin(), tables.end(),
-              [](const Table& a, const Table& b) { return a.tag < b.tag; });
-    const int count = int(tables.size());
-    int power = 1;
-    while (power * 2 <= count)
-        power *= 2;
-    QByteArray font;
-    append32(font, version);
-    append16(font, count);
-    append16(font, power * 16);
-    append16(font, int(std::log2(power)));
-    append16(font, count * 16 - power * 16);
-    font.resize(12 + 16 * count);
-    qsizetype headAt = -1;
-    for (int i = 0; i < count; ++i) {
-        const Table& t = tables[i];
-        const qsizetype record = 12 + 16 * i;
-        if (t.tag == tag("head"))
-            headAt = font.size();
-        put32(font, record, t.tag);
-        put32(font, record + 4, checksum(t.data));
-        put32(font, record + 8, quint32(font.size()));
-        put32(font, record + 12, quint32(t.data.size()));
-        font += t.data;
-        font.resize((font.size() + 3) & ~qsizetype(3), '\0');
-    }
-    put32(font, headAt + 8, 0xB1B0AFBA - checksum(font));
-    return font;
+// The line's height and descent as the derivation asks; false where it asks for none that fits.
+bool setLineMetrics(Table& hhea, Table& os2, int unitsPerEm, const FontDerivation& derivation) {
+    const int ascent = qint16(u16(hhea.data, 4));
+    const int descent = -qint16(u16(hhea.data, 6));
+    const double height = derivation.lineHeight * unitsPerEm;
+    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max() ||
+        derivation.descent < 0 || derivation.descent >= derivation.lineHeight)
+        return false;
+    const int newDescent = derivation.descent > 0
+                               ? qRound(derivation.descent * unitsPerEm)
+                               : qRound(height) - qRound(ascent * height / (ascent + descent));
+    const int newAscent = qRound(height) - newDescent;
+    put16(hhea.data, 4, newAscent);
+    put16(hhea.data, 6, -newDescent);
+    put16(hhea.data, 8, 0);
+    // The typographic and the Windows metrics alike: renderers differ in which they read.
+    put16(os2.data, 68, newAscent);
+    put16(os2.data, 70, -newDescent);
+    put16(os2.data, 72, 0);
+    put16(os2.data, 74, newAscent);
+    put16(os2.data, 76, newDescent);
+    return true;
 }
 
 } // namespace
@@ -327,26 +249,15 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
         hhea->data.size() < 36 || !os2 || os2->data.size() < 78)
         return {};
     const int unitsPerEm = u16(head->data, 18);
-    const int ascent = qint16(u16(hhea->data, 4));
-    const int descent = -qint16(u16(hhea->data, 6));
-    const double height = derivation.lineHeight * unitsPerEm;
-    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max() ||
-        derivation.descent < 0 || derivation.descent >= derivation.lineHeight)
-        return {};
-    const int newDescent = derivation.descent > 0
-                               ? qRound(derivation.descent * unitsPerEm)
-                               : qRound(height) - qRound(ascent * height / (ascent + descent));
-    const int newAscent = qRound(height) - newDescent;
     put32(head->data, 8, 0);
-    put16(hhea->data, 4, newAscent);
-    put16(hhea->data, 6, -newDescent);
-    put16(hhea->data, 8, 0);
-    // The typographic and the Windows metrics alike: renderers differ in which they read.
-    put16(os2->data, 68, newAscent);
-    put16(os2->data, 70, -newDescent);
-    put16(os2->data, 72, 0);
-    put16(os2->data, 74, newAscent);
-    put16(os2->data, 76, newDescent);
+    if (derivation.lineHeight != 0 && !setLineMetrics(*hhea, *os2, unitsPerEm, derivation))
+        return {};
+    if (!derivation.standardLigatures) {
+        // A font without substitutions has no ligatures to drop.
+        Table* gsub = find(tables, tag("GSUB"));
+        if (gsub && !withoutFeatures(*gsub, {tag("liga"), tag("clig")}))
+            return {};
+    }
     if (derivation.hangulAdvance > 0 || derivation.spaceAdvance > 0) {
         Table* cmap = find(tables, tag("cmap"));
         Table* hmtx = find(tables, tag("hmtx"));

@@ -6,12 +6,13 @@
 
 namespace office {
 
-// A font made from another one: the same outlines, other line metrics, another name.
+// A font made from another one: the same outlines, other line metrics or no ligatures, another
+// name.
 struct FontDerivation {
     QString family;
     QString style = QStringLiteral("Regular");
     // Ascent plus descent, in em: the line's height with the line gap dropped. The ascent keeps
-    // the original's share of it.
+    // the original's share of it. 0 keeps the original's lines, gap and all.
     double lineHeight = 0;
     // The descent of that line, in em; 0 keeps the original's share.
     double descent = 0;
@@ -19,6 +20,9 @@ struct FontDerivation {
     // original's; 0 keeps them.
     double hangulAdvance = 0;
     double spaceAdvance = 0;
+    // Whether the standard and contextual ligatures (fi, ff, tt, …) stay; Word sets none where a
+    // document does not ask for them, and they set a line narrower than Word's.
+    bool standardLigatures = true;
 };
 
 // One face of a TrueType or OpenType font or collection (face 0 of a single font) as a font file

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <iterator>
 
 namespace office {
@@ -11,37 +12,38 @@ namespace office {
 namespace {
 
 // Twins first (the same advance widths by design), then the stand-ins whose widths were measured
-// closest to the original's; README's table gives the figures behind each. Symbol and Wingdings
-// are missing on purpose: the office recodes their characters into its own OpenSymbol, and any
-// other font loses the bullets.
+// closest to the original's; README's table gives the figures behind each. Those derived on this
+// machine name the font they are made from last (below). Symbol and Wingdings are missing on
+// purpose: the office recodes their characters into its own OpenSymbol, and any other font loses
+// the bullets.
 constexpr FontStandIn table[] = {
-    {"Calibri", "Carlito"},
+    {"Calibri", "Kolvent Sans", false, "Carlito"},
     {"Cambria", "Caladea", true},
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     // Carlito's outlines with the advance widths Word's own PDFs embed for it.
     {"Calibri Light", "Kolvent Light", true},
-    {"Aptos", "FreeSans"},
+    {"Aptos", "Kolvent FreeSans", false, "FreeSans"},
     {"Aptos Display", "Roboto Condensed"},
-    {"Georgia", "P052"},
+    {"Georgia", "Kolvent P052", false, "P052"},
     {"Verdana", "DejaVu Sans"},
     {"Tahoma", "Noto Sans Display"},
     {"Segoe UI", "Noto Sans Display"},
     {"Consolas", "Anonymous Pro"},
-    {"Century Gothic", "URW Gothic"},
+    {"Century Gothic", "Kolvent URW Gothic", false, "URW Gothic"},
     {"Trebuchet MS", "Clear Sans"},
-    {"Century", "C059"},
-    {"Century Schoolbook", "C059"},
+    {"Century", "Kolvent C059", false, "C059"},
+    {"Century Schoolbook", "Kolvent C059", false, "C059"},
     {"Sylfaen", "Liberation Serif"},
     {"Segoe UI Symbol", "FreeSerif"},
     // By design, without widths to measure: the same metrics (Palatino's, Bookman's), or the
     // vertical metrics that all of that Office collection shares (Calibri's, Cambria's).
-    {"Palatino Linotype", "P052"},
-    {"Book Antiqua", "P052"},
-    {"Bookman Old Style", "URW Bookman"},
-    {"Candara", "Carlito"},
-    {"Corbel", "Carlito"},
+    {"Palatino Linotype", "Kolvent P052", false, "P052"},
+    {"Book Antiqua", "Kolvent P052", false, "P052"},
+    {"Bookman Old Style", "Kolvent URW Bookman", false, "URW Bookman"},
+    {"Candara", "Kolvent Sans", false, "Carlito"},
+    {"Corbel", "Kolvent Sans", false, "Carlito"},
     {"Constantia", "Caladea", true},
     {"Comic Sans MS", "Comic Neue"},
     // Documents written in East Asia name their fonts in the document's language, so each goes
@@ -104,7 +106,25 @@ constexpr FontStandIn table[] = {
 // (1.0 and 1.05 em). A line that mixes them with Latin text stays 1.3 em in Word, where the
 // office adds the tallest ascent to the deepest descent: so the descent is as deep as Calibri's,
 // the Latin font of most such documents.
+// Word sets no ligatures where a document does not ask for them; Carlito's "tt", "ti", "ft" and
+// "ff", the "ff", "fi" and "fl" of FreeSans and URW's fonts, and URW's "Nr." as "№" would set a
+// line up to a few points narrower, and words fit on it that Word breaks to the next.
 constexpr DerivedStandIn derived[] = {
+    {.family = "Kolvent Sans", .source = "Carlito", .standardLigatures = false, .everyFace = true},
+    {.family = "Kolvent FreeSans",
+     .source = "FreeSans",
+     .standardLigatures = false,
+     .everyFace = true},
+    {.family = "Kolvent P052", .source = "P052", .standardLigatures = false, .everyFace = true},
+    {.family = "Kolvent C059", .source = "C059", .standardLigatures = false, .everyFace = true},
+    {.family = "Kolvent URW Gothic",
+     .source = "URW Gothic",
+     .standardLigatures = false,
+     .everyFace = true},
+    {.family = "Kolvent URW Bookman",
+     .source = "URW Bookman",
+     .standardLigatures = false,
+     .everyFace = true},
     {.family = "Kolvent Gothic", .source = "WenQuanYi Zen Hei", .lineHeight = 1.727},
     {.family = "Kolvent Gulim",
      .source = "NanumGothic",
@@ -150,13 +170,63 @@ InstalledFace installedFace(const char* family) {
         if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
             FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch &&
             index >= 0 && index <= 0xffff)
-            found = {QFile::decodeName(reinterpret_cast<const char*>(file)), index};
+            found = {QFile::decodeName(reinterpret_cast<const char*>(file)), index, {}};
     }
     if (fonts)
         FcFontSetDestroy(fonts);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
     return found;
+}
+
+QList<InstalledFace> installedFaces(const char* family) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_STYLE, FC_WEIGHT, FC_SLANT,
+                                            FC_WIDTH, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    // Regular and bold, upright and italic: for each the face whose weight comes closest.
+    InstalledFace chosen[4];
+    int distance[4] = {1000, 1000, 1000, 1000};
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        FcChar8* file = nullptr;
+        FcChar8* style = nullptr;
+        FcChar8* format = nullptr;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(font, FC_WIDTH, 0, &width);
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch ||
+            FcPatternGetString(font, FC_STYLE, 0, &style) != FcResultMatch || index < 0 ||
+            index > 0xffff || width != FC_WIDTH_NORMAL)
+            continue;
+        // Only fonts with tables to derive from: the Type 1 copies that some families also
+        // install are none.
+        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            (qstrcmp(reinterpret_cast<const char*>(format), "TrueType") != 0 &&
+             qstrcmp(reinterpret_cast<const char*>(format), "CFF") != 0))
+            continue;
+        const bool bold = weight >= FC_WEIGHT_DEMIBOLD;
+        const int slot = (bold ? 1 : 0) + (slant != FC_SLANT_ROMAN ? 2 : 0);
+        const int off = std::abs(weight - (bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+        if (off < distance[slot]) {
+            distance[slot] = off;
+            chosen[slot] = {QFile::decodeName(reinterpret_cast<const char*>(file)), index,
+                            QString::fromUtf8(reinterpret_cast<const char*>(style))};
+        }
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    QList<InstalledFace> faces;
+    for (const InstalledFace& face : chosen) {
+        if (!face.file.isEmpty())
+            faces.append(face);
+    }
+    return faces;
 }
 
 bool fontFamilyInstalled(const char* family) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -25,16 +26,22 @@ struct FontStandIn {
 std::span<const FontStandIn> fontStandIns();
 
 // A stand-in the program derives on this machine from an installed font (whose licence and size
-// keep it from coming with the program): the source's outlines with another line height.
+// keep it from coming with the program): the source's outlines with another line height, or
+// without its ligatures.
 struct DerivedStandIn {
     const char* family;
     const char* source;
-    // Ascent plus descent, in em, and the descent; a descent of 0 keeps the source's share.
-    double lineHeight;
+    // Ascent plus descent, in em, and the descent; a descent of 0 keeps the source's share, a
+    // height of 0 the source's lines.
+    double lineHeight = 0;
     double descent = 0;
     // The advances of the Hangul letters and of the space, in em; 0 keeps the source's.
     double hangulAdvance = 0;
     double spaceAdvance = 0;
+    bool standardLigatures = true;
+    // Each of the source's upright and italic faces in its regular and bold weight, not the
+    // first face alone.
+    bool everyFace = false;
 };
 
 std::span<const DerivedStandIn> derivedStandIns();
@@ -44,9 +51,14 @@ std::span<const DerivedStandIn> derivedStandIns();
 struct InstalledFace {
     QString file;
     int face = 0;
+    // The face's style name ("Bold Italic").
+    QString style;
 };
 
 InstalledFace installedFace(const char* family);
+// The family's faces of normal width in regular and bold weight, upright and italic, one each
+// and by style name; none where fontconfig has no such family.
+QList<InstalledFace> installedFaces(const char* family);
 
 // Whether fontconfig has a font of exactly this family (no substitutes).
 bool fontFamilyInstalled(const char* family);

@@ -80,9 +80,14 @@ struct Derivable {
 QList<Derivable> derivableStandIns() {
     QList<Derivable> derivable;
     for (const DerivedStandIn& standIn : derivedStandIns()) {
+        if (standIn.everyFace) {
+            for (const InstalledFace& face : installedFaces(standIn.source))
+                derivable.append({&standIn, face});
+            continue;
+        }
         InstalledFace source = installedFace(standIn.source);
         if (!source.file.isEmpty())
-            derivable.append({&standIn, source});
+            derivable.append({&standIn, {source.file, source.face, QStringLiteral("Regular")}});
     }
     return derivable;
 }
@@ -90,13 +95,15 @@ QList<Derivable> derivableStandIns() {
 // A changed source or derivation makes another font, and so another profile template. The
 // version counts changes to how fonts are derived.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
-    QByteArray key = "derived 2\n";
+    QByteArray key = "derived 3\n";
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
-        key += QByteArray(d.standIn->family) + ' ' + QByteArray::number(d.standIn->lineHeight) +
-               ' ' + QByteArray::number(d.standIn->descent) + ' ' +
+        key += QByteArray(d.standIn->family) + ' ' + d.source.style.toUtf8() + ' ' +
+               QByteArray::number(d.standIn->lineHeight) + ' ' +
+               QByteArray::number(d.standIn->descent) + ' ' +
                QByteArray::number(d.standIn->hangulAdvance) + ' ' +
                QByteArray::number(d.standIn->spaceAdvance) + ' ' +
+               QByteArray::number(d.standIn->standardLigatures) + ' ' +
                QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
                QByteArray::number(info.size()) + ' ' +
                QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
@@ -115,12 +122,17 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
     const QString family = QString::fromUtf8(d.standIn->family);
     const QByteArray font = derivedFont(QByteArrayView(data, source.size()), d.source.face,
                                         {.family = family,
+                                         .style = d.source.style,
                                          .lineHeight = d.standIn->lineHeight,
                                          .descent = d.standIn->descent,
                                          .hangulAdvance = d.standIn->hangulAdvance,
-                                         .spaceAdvance = d.standIn->spaceAdvance});
+                                         .spaceAdvance = d.standIn->spaceAdvance,
+                                         .standardLigatures = d.standIn->standardLigatures});
+    // Outlines in CFF make an OpenType font of it.
+    const bool cff = font.startsWith("OTTO");
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
-                 QStringLiteral("-Regular.ttf"));
+                 QLatin1Char('-') + QString(d.source.style).remove(QLatin1Char(' ')) +
+                 (cff ? QStringLiteral(".otf") : QStringLiteral(".ttf")));
     if (!font.isEmpty() && target.open(QIODevice::WriteOnly) && target.write(font) == font.size() &&
         target.flush())
         return true;

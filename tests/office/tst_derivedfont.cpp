@@ -1,16 +1,16 @@
-// Kolvent Gothic and Kolvent Gulim as the private profile derives them from the installed
-// WenQuanYi Zen Hei and NanumGothic, read back by fontconfig, FreeType and table by table, without
-// the office.
+// Kolvent Gothic, Kolvent Gulim and Kolvent Sans as the private profile derives them from the
+// installed WenQuanYi Zen Hei, NanumGothic and Carlito, read back by fontconfig, FreeType and
+// table by table, without the office.
+
+#include "FontTables.h"
 
 #include "office/process/DerivedFont.h"
 #include "office/process/FontTable.h"
 
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 #include <array>
 
@@ -19,44 +19,9 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 
+using namespace officetest;
+
 namespace {
-
-quint16 u16(const QByteArray& data, qsizetype at) {
-    return qFromBigEndian<quint16>(data.constData() + at);
-}
-quint32 u32(const QByteArray& data, qsizetype at) {
-    return qFromBigEndian<quint32>(data.constData() + at);
-}
-
-struct TableRecord {
-    quint32 checksum = 0;
-    qsizetype offset = 0, length = 0;
-};
-
-// The table directory at offset, by tag.
-QHash<QByteArray, TableRecord> directory(const QByteArray& font, qsizetype offset) {
-    QHash<QByteArray, TableRecord> tables;
-    for (int i = 0; i < u16(font, offset + 4); ++i) {
-        const qsizetype record = offset + 12 + 16 * i;
-        tables.insert(font.mid(record, 4),
-                      {u32(font, record + 4), u32(font, record + 8), u32(font, record + 12)});
-    }
-    return tables;
-}
-
-QByteArray table(const QByteArray& font, const QHash<QByteArray, TableRecord>& tables,
-                 const char* tag) {
-    const TableRecord t = tables.value(tag);
-    return font.mid(t.offset, t.length);
-}
-
-quint32 checksum(QByteArray data) {
-    data.resize((data.size() + 3) & ~3, '\0');
-    quint32 sum = 0;
-    for (qsizetype i = 0; i < data.size(); i += 4)
-        sum += u32(data, i);
-    return sum;
-}
 
 QString fcString(FcPattern* pattern, const char* object, int n = 0) {
     FcChar8* value = nullptr;
@@ -83,6 +48,7 @@ private slots:
     void noFontGivesNothing();
     void hangulAsWideAsGulim_data();
     void hangulAsWideAsGulim();
+    void everyFaceWithoutLigatures();
     void malgunGothicSetInWhatThereIs_data();
     void malgunGothicSetInWhatThereIs();
 
@@ -114,7 +80,8 @@ void DerivedFontTest::initTestCase() {
 void DerivedFontTest::init() {
     // Only the table's choice does without the source.
     const QByteArray test = QTest::currentTestFunction();
-    if (m_font.isEmpty() && test != "malgunGothicSetInWhatThereIs" && test != "hangulAsWideAsGulim")
+    if (m_font.isEmpty() && test != "malgunGothicSetInWhatThereIs" &&
+        test != "hangulAsWideAsGulim" && test != "everyFaceWithoutLigatures")
         QSKIP("WenQuanYi Zen Hei is not installed (Debian's fonts-wqy-zenhei)");
 }
 
@@ -317,6 +284,67 @@ void DerivedFontTest::hangulAsWideAsGulim() {
     QCOMPARE(after[1], expected);
     // Only the advance changes: the letter stands where it stood.
     QCOMPARE(after[2], before[2]);
+}
+
+// Carlito's four faces as Kolvent Sans: each fontconfig sees in its weight and slant, the same
+// font but for its name and its standard and contextual ligatures, which no feature asks for.
+void DerivedFontTest::everyFaceWithoutLigatures() {
+    const QList<office::InstalledFace> faces = office::installedFaces("Carlito");
+    if (faces.size() < 4)
+        QSKIP("Carlito's four faces are not installed (Debian's fonts-crosextra-carlito)");
+    QStringList styles;
+    for (const office::InstalledFace& face : faces) {
+        styles << face.style;
+        QFile file(face.file);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray source = file.readAll();
+        const QByteArray font = office::derivedFont(source, face.face,
+                                                    {.family = QStringLiteral("Kolvent Sans"),
+                                                     .style = face.style,
+                                                     .standardLigatures = false});
+        QVERIFY2(!font.isEmpty(), qPrintable(face.style));
+        const QString path = m_dir.filePath(QStringLiteral("KolventSans-%1.ttf").arg(face.style));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(font) == font.size());
+        out.close();
+        int count = 0;
+        FcPattern* derived = FcFreeTypeQuery(
+            reinterpret_cast<const FcChar8*>(QFile::encodeName(path).data()), 0, nullptr, &count);
+        FcPattern* original =
+            FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(QFile::encodeName(face.file).data()),
+                            0, nullptr, &count);
+        QVERIFY(derived && original);
+        QCOMPARE(fcString(derived, FC_FAMILY), QStringLiteral("Kolvent Sans"));
+        QCOMPARE(fcString(derived, FC_STYLE), face.style);
+        for (const char* object : {FC_WEIGHT, FC_SLANT}) {
+            int a = -1, b = -2;
+            FcPatternGetInteger(derived, object, 0, &a);
+            FcPatternGetInteger(original, object, 0, &b);
+            QCOMPARE(a, b);
+        }
+        FcPatternDestroy(derived);
+        FcPatternDestroy(original);
+        const auto tables = directory(font, 0);
+        const auto sourceTables = directory(source, 0);
+        for (auto it = tables.begin(); it != tables.end(); ++it) {
+            if (it.key() != "head" && it.key() != "name" && it.key() != "GSUB")
+                QVERIFY2(table(font, tables, it.key()) == table(source, sourceTables, it.key()),
+                         it.key().constData());
+        }
+        const auto features = gsubFeatures(table(font, tables, "GSUB"));
+        const auto sourceFeatures = gsubFeatures(table(source, sourceTables, "GSUB"));
+        QCOMPARE(features.size(), sourceFeatures.size());
+        int dropped = 0;
+        for (qsizetype k = 0; k < features.size(); ++k) {
+            QCOMPARE(features[k].first, sourceFeatures[k].first);
+            const bool ligature = features[k].first == "liga" || features[k].first == "clig";
+            dropped += ligature && sourceFeatures[k].second > 0;
+            QCOMPARE(features[k].second, ligature ? 0 : sourceFeatures[k].second);
+        }
+        QVERIFY(dropped > 0);
+    }
+    QCOMPARE(styles, (QStringList{QStringLiteral("Regular"), QStringLiteral("Bold"),
+                                  QStringLiteral("Italic"), QStringLiteral("Bold Italic")}));
 }
 
 void DerivedFontTest::malgunGothicSetInWhatThereIs_data() {

@@ -25,6 +25,8 @@ private slots:
     void initTestCase();
     void fontsKeepTheirWidths_data();
     void fontsKeepTheirWidths();
+    void noLigaturesWhereWordSetsNone_data();
+    void noLigaturesWhereWordSetsNone();
     void hyphenationWhereAsked_data();
     void hyphenationWhereAsked();
     void pdfIsTagged();
@@ -76,21 +78,21 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     QTest::addColumn<QString>("shownAs");
     QTest::addColumn<int>("advance");
     const QString english = QStringLiteral("en-US");
-    // Twins: Carlito by Debian, Caladea as the program brings it.
+    // Twins: Carlito by Debian (without its ligatures), Caladea as the program brings it.
     QTest::newRow("Calibri") << QStringLiteral("Calibri") << english << sentence
-                             << QStringLiteral("Carlito") << 25807;
+                             << QStringLiteral("Kolvent Sans") << 25807;
     QTest::newRow("Cambria") << QStringLiteral("Cambria") << english << sentence
                              << QStringLiteral("Caladea") << 27156;
     // Only the characters whose widths Word's PDFs give, and of them those where fontconfig's
     // usual picks differ most.
     QTest::newRow("Century") << QStringLiteral("Century") << english
                              << QStringLiteral("Open one page on the go 2006.")
-                             << QStringLiteral("C059") << 14059;
+                             << QStringLiteral("Kolvent C059") << 14059;
     // No twin: the stand-ins whose widths were measured closest.
     QTest::newRow("Aptos") << QStringLiteral("Aptos") << english << sentence
-                           << QStringLiteral("FreeSans") << 27078;
+                           << QStringLiteral("Kolvent FreeSans") << 27078;
     QTest::newRow("Georgia") << QStringLiteral("Georgia") << english << sentence
-                             << QStringLiteral("P052") << 28271;
+                             << QStringLiteral("Kolvent P052") << 28271;
     // East Asian documents name their fonts in their own language. MS Mincho sets Latin letters
     // at half an em each; Malgun Gothic's Hangul syllables are an em wide.
     QTest::newRow("MS Mincho, by its Japanese name")
@@ -144,6 +146,49 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     const double fallbackWidth = firstLine(pdfIn(fallback)).width();
     QVERIFY2(qAbs(fallbackWidth / original - 1) > 0.02,
              qPrintable(QStringLiteral("%1 in %2 pt").arg(fallback).arg(fallbackWidth)));
+}
+
+void OfficeLayoutTest::noLigaturesWhereWordSetsNone_data() {
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("advance");
+    // The text's advances in the stand-in's source, letter by letter, in thousandths of an em:
+    // Carlito's tt, tti, ff, ffl, ti, fi and ft, P052's Nr. (as №), fl, ffi.
+    QTest::newRow("Calibri") << QStringLiteral("Calibri") << QStringLiteral("Carlito")
+                             << QStringLiteral("Settings attract effective affluent staff: fifty "
+                                               "offices.")
+                             << 20720;
+    QTest::newRow("Georgia") << QStringLiteral("Georgia") << QStringLiteral("P052")
+                             << QStringLiteral("Prüfbericht Nr. 7: flotte Effizienz, fünf Fälle.")
+                             << 19420;
+}
+
+// Word sets no ligatures where a document does not ask for them, and a line that the stand-in
+// sets with its own comes out narrower than Word's: words fit on it that Word breaks.
+void OfficeLayoutTest::noLigaturesWhereWordSetsNone() {
+    QFETCH(QString, font);
+    QFETCH(QString, source);
+    QFETCH(QString, text);
+    QFETCH(int, advance);
+    if (office::fontFamilyInstalled(font.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    auto widthIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("de-DE");
+        document.body = paragraph(text);
+        return firstLine(exportPdf(QStringLiteral("Ligaturen %1").arg(family), document)).width();
+    };
+    const double letters = advance * 11.0 / 1000;
+    const double width = widthIn(font);
+    QVERIFY2(
+        qAbs(width / letters - 1) <= 0.003,
+        qPrintable(QStringLiteral("%1 pt where the letters take %2 pt").arg(width).arg(letters)));
+    // The control: the source itself, named as it is, sets its ligatures.
+    const double ligated = widthIn(source);
+    QVERIFY2(letters - ligated > 1,
+             qPrintable(QStringLiteral("%1 pt in %2").arg(ligated).arg(source)));
 }
 
 void OfficeLayoutTest::hyphenationWhereAsked_data() {

@@ -95,7 +95,7 @@ void OfficePrintTest::printReachesDefaultPrinter() {
         qPrintable(
             QStringLiteral("no printout with the marker in %1 (printer %2)").arg(folder, printer)));
     // Paper gets the fonts the PDF export gets.
-    QVERIFY2(fonts.size() == 1 && fonts.first().startsWith(QLatin1String("FreeSans")),
+    QVERIFY2(fonts.size() == 1 && fonts.first().startsWith(QLatin1String("KolventFreeSans")),
              qPrintable(fonts.join(QLatin1Char(' '))));
 }
 
