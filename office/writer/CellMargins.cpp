@@ -2,6 +2,7 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/TableBorderDistances.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -25,8 +26,20 @@ sal_Int16 twipNarrower(sal_Int16 hundredths) {
 void restoreCellWidths(const Ref<css::lang::XComponent>& document) {
     try {
         const Ref<css::text::XTextTablesSupplier> supplier(document, css::uno::UNO_QUERY_THROW);
+        const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const Ref<css::container::XIndexAccess> tables(supplier->getTextTables(),
                                                        css::uno::UNO_QUERY_THROW);
+        // The pages laid out so far are laid out again once, not after every table.
+        model->lockControllers();
+        struct Unlock {
+            const Ref<css::frame::XModel>& model;
+            ~Unlock() {
+                try {
+                    model->unlockControllers();
+                } catch (const css::uno::Exception&) {
+                }
+            }
+        } unlock{model};
         bool changed = false;
         for (sal_Int32 i = 0, n = tables->getCount(); i < n; ++i) {
             const Ref<css::beans::XPropertySet> table(tables->getByIndex(i), css::uno::UNO_QUERY);
