@@ -6,6 +6,7 @@
 #include "office/writer/Components.h"
 #include "office/writer/DroppedSettings.h"
 #include "office/writer/Failure.h"
+#include "office/writer/TrackedChanges.h"
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
 
@@ -103,6 +104,7 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
         titled->setTitle(toOU(request.title));
     document.component = component;
     document.frame = frameOf(component);
+    showFinalText(c, component, document.frame);
 }
 
 void loadAndClose(Bridge& bridge, const LoadRequest& request) {

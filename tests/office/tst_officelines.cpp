@@ -24,6 +24,7 @@ private slots:
     void japaneseLinesAsHighAsWords();
     void punctuationCompressedWhereAsked();
     void wordsKeepTheColumnsSizedForThem();
+    void trackedChangesAsMade();
     void cleanupTestCase();
 
 private:
@@ -201,6 +202,29 @@ void OfficeLinesTest::wordsKeepTheColumnsSizedForThem() {
     const QStringList broken =
         words(plain.open(m_dir.filePath(QStringLiteral("Anforderungen.docx"))));
     QVERIFY2(broken.size() > header.size(), qPrintable(broken.join(QLatin1Char(' '))));
+}
+
+// Word prints a document with tracked changes as its text reads with them made (its simple
+// markup): what was deleted is gone, what was inserted is plain text.
+void OfficeLinesTest::trackedChangesAsMade() {
+    WordXml document;
+    const QByteArray change = R"( w:author="Prüferin" w:date="2024-05-02T10:00:00Z")";
+    document.body =
+        R"(<w:p><w:r><w:t xml:space="preserve">Der Befund ist </w:t></w:r><w:del w:id="1")" +
+        change + R"(><w:r><w:delText>vorläufig</w:delText></w:r></w:del><w:ins w:id="2")" + change +
+        R"(><w:r><w:t>endgültig</w:t></w:r></w:ins><w:r><w:t>.</w:t></w:r></w:p>)";
+    auto lineOf = [](const QString& pdf) {
+        QStringList words;
+        for (const PdfWord& word : firstLine(pdf).words)
+            words << word.text;
+        return words.join(QLatin1Char(' '));
+    };
+    QCOMPARE(lineOf(exportPdf(QStringLiteral("Befund"), document)),
+             QStringLiteral("Der Befund ist endgültig."));
+    // The control: the office on its own marks the changes up, the deleted word among them.
+    PlainOffice plain;
+    const QString marked = lineOf(plain.open(m_dir.filePath(QStringLiteral("Befund.docx"))));
+    QVERIFY2(marked.contains(QStringLiteral("vorläufig")), qPrintable(marked));
 }
 
 QTEST_GUILESS_MAIN(OfficeLinesTest)

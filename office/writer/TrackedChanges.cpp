@@ -1,0 +1,39 @@
+#include "office/writer/TrackedChanges.h"
+
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+void showFinalText(Bridge& c, const Ref<css::lang::XComponent>& document,
+                   const Ref<css::frame::XFrame>& frame) {
+    try {
+        const Ref<css::document::XRedlinesSupplier> supplier(document, css::uno::UNO_QUERY);
+        if (!supplier.is() || !frame.is())
+            return;
+        const Ref<css::container::XEnumerationAccess> changes(supplier->getRedlines(),
+                                                              css::uno::UNO_QUERY);
+        if (!changes.is() || !changes->hasElements())
+            return;
+        // The view's command, not the document's ShowChanges: that one reads back as set, and
+        // the PDF still marks the changes up.
+        css::beans::PropertyValue hidden;
+        hidden.Name = "ShowTrackedChanges";
+        hidden.Value <<= false;
+        css::frame::DispatchHelper::create(c.context())
+            ->executeDispatch(Ref<css::frame::XDispatchProvider>(frame, css::uno::UNO_QUERY_THROW),
+                              OUString(".uno:ShowTrackedChanges"), OUString(), 0,
+                              css::uno::Sequence<css::beans::PropertyValue>(&hidden, 1));
+        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
+            modifiable.is() && modifiable->isModified())
+            modifiable->setModified(false);
+    } catch (const css::uno::Exception&) {
+        // The document stays as the office shows it; an office gone meanwhile fails the next
+        // call.
+    }
+}
+
+} // namespace office
