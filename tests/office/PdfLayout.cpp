@@ -28,6 +28,10 @@ QString PdfLine::key() const {
     QString text;
     for (const PdfWord& w : words)
         text += w.text;
+    // Word's PDFs give its Wingdings square bullet (U+F0A7) the code of its place in the font,
+    // "§", as a word of its own before the item's text.
+    if (words.size() > 1 && words.first().text == QStringLiteral("§"))
+        text.remove(0, 1);
     text = text.normalized(QString::NormalizationForm_KC);
     QString key;
     for (const QChar c : text) {
