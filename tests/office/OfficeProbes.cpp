@@ -157,13 +157,24 @@ automation::Variant createWord(const office::Options& options) {
     return registry.createObject(word::ProgId);
 }
 
-QString pdfOf(const automation::Variant& word, const QString& folder, const QString& name,
-              const WordXml& document) {
-    const QString source = QDir(folder).filePath(name + QStringLiteral(".docx"));
+bool DocumentPdfs::start() {
+    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
+    m_word = createWord();
+    return m_dir.isValid();
+}
+
+void DocumentPdfs::finish() {
+    if (!m_word.isEmpty())
+        word::quit(m_word, false);
+    m_word = {};
+}
+
+QString DocumentPdfs::exportPdf(const QString& name, const WordXml& document) {
+    const QString source = m_dir.filePath(name + QStringLiteral(".docx"));
     writeFile(source, docx(document));
-    word::open(word::documents(word), source);
-    const automation::Variant opened = word::activeDocument(word);
-    QString pdf = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    word::open(word::documents(m_word), source);
+    const automation::Variant opened = word::activeDocument(m_word);
+    QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
     word::saveAs(opened, pdf, word::wdFormatPDF);
     word::close(opened, false);
     return pdf;

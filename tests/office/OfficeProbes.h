@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <chrono>
 
@@ -39,10 +40,23 @@ QStringList sessionFolders();
 // The server as the program creates it, with options of its own.
 automation::Variant createWord(const office::Options& options = {});
 struct WordXml;
-// The document written into folder as name.docx and saved beside it as a PDF by the server, as a
-// run saves it; the PDF's path.
-QString pdfOf(const automation::Variant& word, const QString& folder, const QString& name,
-              const WordXml& document);
+// The server as the program creates it, and a folder for the documents a test writes and the PDFs
+// the server saves of them (kept for a look when KEEP is set).
+class DocumentPdfs {
+public:
+    // False where the folder cannot be made.
+    bool start();
+    // Quits the server.
+    void finish();
+    // The document written into the folder as name.docx and saved beside it as a PDF, as a run
+    // saves it; the PDF's path.
+    QString exportPdf(const QString& name, const WordXml& document);
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    automation::Variant m_word;
+};
 
 // Options with a stall window of their own.
 inline office::Options withStallWindow(std::chrono::milliseconds window) {

@@ -7,15 +7,12 @@
 #include "WordXml.h"
 
 #include "office/process/FontTable.h"
-#include "word/Word.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
-using automation::Variant;
 using namespace officetest;
 
 class OfficeLayoutTest : public QObject {
@@ -34,11 +31,10 @@ private slots:
 
 private:
     QString exportPdf(const QString& name, const WordXml& document) {
-        return pdfOf(m_word, m_dir.path(), name, document);
+        return m_pdfs.exportPdf(name, document);
     }
 
-    QTemporaryDir m_dir;
-    Variant m_word;
+    DocumentPdfs m_pdfs;
 };
 
 namespace {
@@ -56,14 +52,11 @@ QString fallbackFamily() {
 } // namespace
 
 void OfficeLayoutTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
-    m_word = createWord();
+    QVERIFY(m_pdfs.start());
 }
 
 void OfficeLayoutTest::cleanupTestCase() {
-    if (!m_word.isEmpty())
-        word::quit(m_word, false);
+    m_pdfs.finish();
 }
 
 // A line of running text; in each font its advance, in thousandths of an em, summed from the

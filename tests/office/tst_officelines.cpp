@@ -5,12 +5,9 @@
 #include "OfficeTestSupport.h"
 
 #include "office/process/FontTable.h"
-#include "word/Word.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
-using automation::Variant;
 using namespace officetest;
 
 class OfficeLinesTest : public QObject {
@@ -29,22 +26,18 @@ private slots:
 
 private:
     QString exportPdf(const QString& name, const WordXml& document) {
-        return pdfOf(m_word, m_dir.path(), name, document);
+        return m_pdfs.exportPdf(name, document);
     }
 
-    QTemporaryDir m_dir;
-    Variant m_word;
+    DocumentPdfs m_pdfs;
 };
 
 void OfficeLinesTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP"));
-    m_word = createWord();
+    QVERIFY(m_pdfs.start());
 }
 
 void OfficeLinesTest::cleanupTestCase() {
-    if (!m_word.isEmpty())
-        word::quit(m_word, false);
+    m_pdfs.finish();
 }
 
 void OfficeLinesTest::koreanLinesAsHighAsWords() {
@@ -167,7 +160,7 @@ void OfficeLinesTest::punctuationCompressedWhereAsked() {
     // The control: an office left to its own import sets the asked-for document at full width.
     PlainOffice plain;
     QCOMPARE(
-        firstLineOf(plain.open(m_dir.filePath(QStringLiteral("Satz compressPunctuation.docx")))),
+        firstLineOf(plain.open(m_pdfs.filePath(QStringLiteral("Satz compressPunctuation.docx")))),
         42);
 }
 
@@ -200,7 +193,7 @@ void OfficeLinesTest::wordsKeepTheColumnsSizedForThem() {
     // The control: the office left to its own import breaks a level in two.
     PlainOffice plain;
     const QStringList broken =
-        words(plain.open(m_dir.filePath(QStringLiteral("Anforderungen.docx"))));
+        words(plain.open(m_pdfs.filePath(QStringLiteral("Anforderungen.docx"))));
     QVERIFY2(broken.size() > header.size(), qPrintable(broken.join(QLatin1Char(' '))));
 }
 
@@ -223,7 +216,7 @@ void OfficeLinesTest::trackedChangesAsMade() {
              QStringLiteral("Der Befund ist endgültig."));
     // The control: the office on its own marks the changes up, the deleted word among them.
     PlainOffice plain;
-    const QString marked = lineOf(plain.open(m_dir.filePath(QStringLiteral("Befund.docx"))));
+    const QString marked = lineOf(plain.open(m_pdfs.filePath(QStringLiteral("Befund.docx"))));
     QVERIFY2(marked.contains(QStringLiteral("vorläufig")), qPrintable(marked));
 }
 
