@@ -1,5 +1,6 @@
 #include "office/process/DerivedFont.h"
 
+#include "office/process/CffTable.h"
 #include "office/process/SfntTables.h"
 
 #include <QList>
@@ -60,15 +61,23 @@ QByteArray utf16(const QString& text) {
     return bytes;
 }
 
+QString fullName(const FontDerivation& derivation) {
+    return derivation.style == QLatin1String("Regular")
+               ? derivation.family
+               : derivation.family + QLatin1Char(' ') + derivation.style;
+}
+
+QString postScriptName(const FontDerivation& derivation) {
+    return QString(derivation.family).remove(QLatin1Char(' ')) + QLatin1Char('-') +
+           QString(derivation.style).remove(QLatin1Char(' '));
+}
+
 // The kept names with the derivation's own, for Windows (Unicode, US English) and, where they
 // are plain ASCII, for the Macintosh (Roman, English).
 QByteArray nameTable(QByteArrayView original, const FontDerivation& derivation) {
     QList<NameRecord> records = keptNames(original);
-    const QString full = derivation.style == QLatin1String("Regular")
-                             ? derivation.family
-                             : derivation.family + QLatin1Char(' ') + derivation.style;
-    const QString postScript =
-        QString(derivation.family).remove(QLatin1Char(' ')) + QLatin1Char('-') + derivation.style;
+    const QString full = fullName(derivation);
+    const QString postScript = postScriptName(derivation);
     const std::pair<int, QString> names[] = {
         {1, derivation.family}, {2, derivation.style}, {3, postScript}, {4, full}, {6, postScript}};
     for (const auto& [id, text] : names) {
@@ -286,6 +295,11 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
         head = find(tables, tag("head"));
         hhea = find(tables, tag("hhea"));
     }
+    // A font with PostScript outlines names itself there too, and PDF writers take that name.
+    // A CID-keyed one keeps its own: the name tables' still say which font it is.
+    if (Table* cff = find(tables, tag("CFF ")))
+        renameCff(*cff, {postScriptName(derivation).toLatin1(), fullName(derivation).toLatin1(),
+                         derivation.family.toLatin1()});
     Table* name = find(tables, tag("name"));
     const QByteArray names =
         nameTable(name ? QByteArrayView(name->data) : QByteArrayView(), derivation);

@@ -95,7 +95,7 @@ QList<Derivable> derivableStandIns() {
 // A changed source or derivation makes another font, and so another profile template. The
 // version counts changes to how fonts are derived.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
-    QByteArray key = "derived 3\n";
+    QByteArray key = "derived 4\n";
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
         key += QByteArray(d.standIn->family) + ' ' + d.source.style.toUtf8() + ' ' +
