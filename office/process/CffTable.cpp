@@ -157,7 +157,7 @@ QByteArray sid(int value) {
 constexpr int fullNameOp = 2, familyNameOp = 3, charsetOp = 15, encodingOp = 16, charStringsOp = 17,
               privateOp = 18, rosOp = 1230, fdArrayOp = 1236, fdSelectOp = 1237;
 // The strings every CFF font has without listing them; a font's own strings follow.
-constexpr int standardStrings = 391;
+constexpr int standardStrings = 391, maxSid = 64999;
 
 } // namespace
 
@@ -181,6 +181,8 @@ bool renameCff(Table& cff, const CffNames& names) {
     const qsizetype moved = stringIndex->end;
     QList<QByteArray> strings = stringIndex->items;
     const int fullSid = standardStrings + int(strings.size());
+    if (fullSid + 1 > maxSid)
+        return false;
     strings << names.full << names.family;
 
     // Which operands are offsets into the table, and where they point now.

@@ -296,7 +296,7 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
         hhea = find(tables, tag("hhea"));
     }
     // A font with PostScript outlines names itself there too, and PDF writers take that name.
-    // A CID-keyed one keeps its own: the name tables' still say which font it is.
+    // A CID-keyed one keeps its own: its name table still says which font it is.
     if (Table* cff = find(tables, tag("CFF ")))
         renameCff(*cff, {postScriptName(derivation).toLatin1(), fullName(derivation).toLatin1(),
                          derivation.family.toLatin1()});
