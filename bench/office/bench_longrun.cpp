@@ -41,6 +41,7 @@ struct Figures {
     double peakMb = 0;
     double peakAllMb = 0;
     double peakAllPssMb = 0;
+    double peakSampledMb = 0; // every office, read every 10 ms: what the memory watch bounds
     int offices = 0;
     std::vector<double> alongMb; // after every tenth of the run
     std::vector<double> tenths;  // the time each tenth took
@@ -90,6 +91,7 @@ Figures run(const QStringList& sources, bool recycle) {
     if (!recycle)
         options.recycling = {0, 0, 0};
     Variant word = officetest::createWord(options);
+    officetest::MemorySampler sampler;
     const int n = int(sources.size());
     const int fifth = std::max(1, n / 5);
     Figures f;
@@ -128,6 +130,7 @@ Figures run(const QStringList& sources, bool recycle) {
     f.lastFifth = double(part.nsecsElapsed()) / 1e9;
     f.total = double(all.nsecsElapsed()) / 1e9;
     f.offices = int(seen.size());
+    f.peakSampledMb = double(sampler.peak()) / (1024.0 * 1024.0);
     word::quit(word, false);
     for (const QString& s : sources)
         QFile::remove(officetest::pdfBeside(s));
@@ -141,6 +144,8 @@ void print(const char* what, int n, const Figures& f) {
     std::printf("%-34s largest office %.0f MB; all offices at once at most %.0f MB resident, "
                 "%.0f MB proportional; %d offices\n",
                 "", f.peakMb, f.peakAllMb, f.peakAllPssMb, f.offices);
+    std::printf("%-34s all offices at once, read every 10 ms: at most %.0f MB resident\n", "",
+                f.peakSampledMb);
     std::printf("%-34s office MB after each tenth:", "");
     for (const double mb : f.alongMb)
         std::printf(" %.0f", mb);

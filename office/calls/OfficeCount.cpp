@@ -1,6 +1,6 @@
 #include "office/calls/OfficeCount.h"
 
-#include <QFile>
+#include "office/calls/MemoryWatch.h"
 
 #include <algorithm>
 
@@ -20,27 +20,12 @@ int usableProcessors() {
     return 1;
 }
 
-// MemAvailable from /proc/meminfo; 0 when it cannot be read.
-unsigned long long availableBytes() {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : meminfo.readAll().split('\n')) {
-        if (line.startsWith("MemAvailable:")) {
-            bool ok = false;
-            const auto kb = line.mid(13).trimmed().split(' ').value(0).toULongLong(&ok);
-            return ok ? kb * 1024 : 0;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 int officeCount(int requested) {
     if (requested > 0)
         return requested;
-    const unsigned long long available = availableBytes();
+    const unsigned long long available = availableMemory();
     const int processors = usableProcessors();
     // Unknown memory: the processors alone decide.
     const int byMemory =

@@ -23,9 +23,11 @@ constexpr int documentLead = 12;
 
 } // namespace
 
-OfficeSlot::OfficeSlot(const Options& options, bool display)
+OfficeSlot::OfficeSlot(const Options& options, bool display,
+                       const std::shared_ptr<MemoryWatch>& memory)
     : m_options(options)
-    , m_office(std::make_shared<SupervisedOffice>(m_options, display)) {}
+    , m_memory(memory)
+    , m_office(std::make_shared<SupervisedOffice>(m_options, display, m_memory)) {}
 
 OfficeSlot::~OfficeSlot() {
     quit();
@@ -51,7 +53,7 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
         if ((m_office = takeSuccessor(display)))
             return m_office;
         try {
-            m_office = std::make_shared<SupervisedOffice>(m_options, display);
+            m_office = std::make_shared<SupervisedOffice>(m_options, display, m_memory);
         } catch (const ServerError& e) {
             throw ServerError(failure + QStringLiteral(": ") + e.description());
         }
@@ -98,7 +100,7 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
 
 void OfficeSlot::prepareSuccessor(const std::function<void(Bridge&)>& warmUp) {
     try {
-        m_successor = std::make_shared<SupervisedOffice>(m_options, m_office->display());
+        m_successor = std::make_shared<SupervisedOffice>(m_options, m_office->display(), m_memory);
         m_warmUp = m_successor->prepare(warmUp);
     } catch (const ServerError&) {
         // The recycling itself tries again.
@@ -150,7 +152,7 @@ void OfficeSlot::recycle() {
 
 void OfficeSlot::startFresh(bool display) {
     try {
-        m_office = std::make_shared<SupervisedOffice>(m_options, display);
+        m_office = std::make_shared<SupervisedOffice>(m_options, display, m_memory);
     } catch (const ServerError&) {
         // The next call tries again and fails as after an office that died.
         m_office.reset();

@@ -24,8 +24,9 @@ namespace office {
 class OfficeSlot {
 public:
     // Starts the first office in the background; throws automation::ServerError when there is
-    // none to start.
-    OfficeSlot(const Options& options, bool display);
+    // none to start. memory watches every office of the slot with the session's others.
+    OfficeSlot(const Options& options, bool display,
+               const std::shared_ptr<MemoryWatch>& memory = {});
     ~OfficeSlot();
 
     OfficeSlot(const OfficeSlot&) = delete;
@@ -81,6 +82,7 @@ private:
     };
 
     Options m_options;
+    std::shared_ptr<MemoryWatch> m_memory;
     bool m_quit = false;
     std::shared_ptr<SupervisedOffice> m_office;
     std::shared_ptr<SupervisedOffice> m_successor;

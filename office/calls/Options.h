@@ -1,5 +1,6 @@
 #pragma once
 
+#include "office/calls/MemoryWatch.h"
 #include "office/process/ProcessOptions.h"
 
 #include <chrono>
@@ -46,6 +47,8 @@ struct Options : ProcessOptions {
     // answered, while clicks, keys and close requests wait for the caller's next message drain.
     std::function<void()> whileWaiting;
     Recycling recycling;
+    // What the session's offices may hold together while they work.
+    MemoryCeiling memory;
     // How many offices a session may run at once: while a run works on one document in one
     // office, the next ones load in the others. 0 chooses from the machine (officeCount); 1 is
     // a single office, loading each document when it is opened.

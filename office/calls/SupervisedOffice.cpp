@@ -54,7 +54,17 @@ QString durationText(std::chrono::milliseconds duration) {
         QLocale(QLocale::German).toString(double(duration.count()) / 1000.0, 'g', 1));
 }
 
-SupervisedOffice::SupervisedOffice(const Options& options, bool display)
+QString SupervisedOffice::endReason() const {
+    if (m_link->memoryExceeded) {
+        return QStringLiteral("Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier "
+                              "belegen darf (höchstens %1), und LibreOffice wurde deshalb beendet")
+            .arg(sizeText(m_link->memoryBound));
+    }
+    return diedText;
+}
+
+SupervisedOffice::SupervisedOffice(const Options& options, bool display,
+                                   const std::shared_ptr<MemoryWatch>& memory)
     : m_display(display)
     , m_stallWindow(options.stallWindow)
     , m_ceiling(options.callCeiling)
@@ -105,6 +115,22 @@ SupervisedOffice::SupervisedOffice(const Options& options, bool display)
                                               "einrichten");
         }
     });
+    if (memory) {
+        m_memory = memory->watch(
+            [weakProcess] {
+                const auto p = weakProcess.lock();
+                return p ? p->runningPid() : pid_t(-1);
+            },
+            [weakLink, weakProcess](unsigned long long bound) {
+                // Told before it dies, so that whoever sees it die knows why.
+                if (const auto l = weakLink.lock()) {
+                    l->memoryBound = bound;
+                    l->memoryExceeded = true;
+                }
+                if (const auto p = weakProcess.lock())
+                    p->signalKill();
+            });
+    }
     m_process = std::move(process);
 }
 
@@ -124,7 +150,7 @@ SupervisedOffice::~SupervisedOffice() {
 
 bool SupervisedOffice::exited() {
     if (!m_dead && (m_link->bridgeGone || m_process->ending())) {
-        m_crashed = true;
+        m_crashed = !m_link->memoryExceeded;
         kill();
     }
     return m_dead;
@@ -157,7 +183,7 @@ void SupervisedOffice::supervise(const Call& call, std::future<void>& future) {
     for (;;) {
         if (future.wait_for(waitSlice) == std::future_status::ready)
             return;
-        if (m_link->windowOpened)
+        if (m_link->windowOpened || m_link->memoryExceeded)
             return; // the office is being ended; the call fails with the reason shortly
         if (keepAlive) {
             keptAlive = true;
@@ -192,7 +218,7 @@ void SupervisedOffice::supervise(const Call& call, std::future<void>& future) {
 void SupervisedOffice::run(const Call& call, std::function<void(Bridge&)> task) {
     finishLater();
     if (m_dead)
-        throw ServerError(call.failure + QStringLiteral(": ") + diedText);
+        throw ServerError(call.failure + QStringLiteral(": ") + endReason());
     auto future = m_callThread->post([link = m_link, task = std::move(task)] {
         if (!link->bridge)
             throw ServerError(link->startError);
@@ -212,7 +238,7 @@ void SupervisedOffice::finishLater() {
         Later later = std::move(m_later.front());
         m_later.erase(m_later.begin());
         if (m_dead && later.done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            throw ServerError(later.call.failure + QStringLiteral(": ") + diedText);
+            throw ServerError(later.call.failure + QStringLiteral(": ") + endReason());
         finish(later.call, later.done);
     }
 }
@@ -220,7 +246,7 @@ void SupervisedOffice::finishLater() {
 void SupervisedOffice::await(const Call& call, std::future<void>& prepared) {
     finishLater();
     if (m_dead && prepared.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        throw ServerError(call.failure + QStringLiteral(": ") + diedText);
+        throw ServerError(call.failure + QStringLiteral(": ") + endReason());
     // The prepared task counts itself as a running call for the window guard.
     finish(call, prepared);
 }
@@ -250,9 +276,16 @@ void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
                                          "oder Warnung) zeigen und wurde deshalb beendet")
                         : call.onWindow);
     };
-    // What an exception of the office means: the window guard or the office's death explain
-    // it, otherwise the reason given.
+    // Ended for its memory: that is the reason, whatever the call saw of it.
+    auto memoryFailure = [&] {
+        kill();
+        return fail(endReason());
+    };
+    // What an exception of the office means: the memory watch, the window guard or the
+    // office's death explain it, otherwise the reason given.
     auto officeFailure = [&](const QString& otherwise) {
+        if (m_link->memoryExceeded)
+            return memoryFailure();
         if (m_link->windowOpened)
             return windowFailure();
         if (officeGone()) {
@@ -262,6 +295,10 @@ void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
         }
         return fail(otherwise);
     };
+    if (m_link->memoryExceeded) {
+        future.wait_for(std::chrono::seconds(2));
+        throw memoryFailure();
+    }
     if (m_link->windowOpened) {
         future.wait_for(std::chrono::seconds(2));
         throw windowFailure();
@@ -269,6 +306,8 @@ void SupervisedOffice::finish(const Call& call, std::future<void>& future) {
     try {
         future.get();
     } catch (const ServerError& e) {
+        if (m_link->memoryExceeded)
+            throw memoryFailure();
         if (m_link->windowOpened)
             throw windowFailure();
         if (!m_link->connected) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "office/calls/CallThread.h"
+#include "office/calls/MemoryWatch.h"
 #include "office/calls/Options.h"
 #include "office/process/Bridge.h"
 #include "office/process/OfficeProcess.h"
@@ -25,6 +26,10 @@ struct Link {
     std::atomic<bool> bridgeGone = false;
     // The office opened a window of its own (a question, a warning) and was ended for it.
     std::atomic<bool> windowOpened = false;
+    // The offices held more memory together than they may, this one the most, and it was ended
+    // for it; the bound it went over.
+    std::atomic<bool> memoryExceeded = false;
+    std::atomic<unsigned long long> memoryBound = 0;
     std::atomic<int> callsRunning = 0;
 };
 
@@ -44,8 +49,10 @@ struct Call {
 class SupervisedOffice {
 public:
     // display: the office may show document frames (and is watched for windows of its own);
-    // otherwise it runs headless and can show nothing at all.
-    SupervisedOffice(const Options& options, bool display);
+    // otherwise it runs headless and can show nothing at all. memory watches it with the
+    // session's other offices; none: its memory is not watched.
+    SupervisedOffice(const Options& options, bool display,
+                     const std::shared_ptr<MemoryWatch>& memory = {});
     // Ends the office at once (SIGKILL); shutdown() first for a regular end.
     ~SupervisedOffice();
 
@@ -77,8 +84,12 @@ public:
     // its bridge went or its process is gone. It then counts as dead.
     bool exited();
     // Whether the office ended by itself rather than by its supervision (a stall, the ceiling,
-    // a window of its own) or its caller.
+    // a window of its own, memory) or its caller.
     bool crashed() const { return m_crashed; }
+    // Whether it was ended for holding more memory than the offices may.
+    bool exhausted() const { return m_link->memoryExceeded; }
+    // Why a call cannot be made on the ended office: memory, or that it ended by itself.
+    QString endReason() const;
     bool display() const { return m_display; }
     // Terminates the office, waits at most limit for it to end, then kills what is left.
     void shutdown(std::chrono::milliseconds limit);
@@ -127,6 +138,8 @@ private:
     bool m_retired = false;
     // Set by the call thread once the retired office is gone.
     std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
+    // Last, so that the watch lets go of the office before anything else of it goes.
+    std::unique_ptr<MemoryWatch::Registration> m_memory;
 };
 
 // A duration as the failure texts give it: "15 s", "1,5 s", "10 min".

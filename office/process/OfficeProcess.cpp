@@ -251,6 +251,11 @@ pid_t OfficeProcess::pid() const {
     return m_pid;
 }
 
+pid_t OfficeProcess::runningPid() const {
+    std::lock_guard lock(m_mutex);
+    return m_running ? m_pid : -1;
+}
+
 bool OfficeProcess::running() {
     std::lock_guard lock(m_mutex);
     if (m_pending && !m_abandoned)

@@ -44,6 +44,9 @@ public:
     // Empty until the office has been started (a later start makes it on its call thread).
     QString folder() const;
     pid_t pid() const;
+    // The pid while the process has not been reaped (so that it cannot name another process),
+    // -1 otherwise; does not reap it.
+    pid_t runningPid() const;
 
     // Reaps the process if it ended; true while it runs.
     bool running();

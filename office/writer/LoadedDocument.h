@@ -27,7 +27,18 @@ struct LoadedDocument {
         std::shared_ptr<std::atomic<bool>> writeFailed;
     };
     std::optional<AheadPdf> aheadPdf;
+
+    // Set while its office works on it ahead of the run (loads it, makes its PDF), and left set
+    // when that work ends with an exception: an office that died then died of this document.
+    std::atomic<bool> busy = false;
 };
+
+// Runs work on the document for the run ahead of it, as busy tells.
+template <class Work> void workAhead(LoadedDocument& document, Work&& work) {
+    document.busy = true;
+    work();
+    document.busy = false;
+}
 
 // Closes the document in its office, on the office's call thread, its references let go first
 // so that nothing is left pointing at a closed document. Throws what the close meets.

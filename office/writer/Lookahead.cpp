@@ -45,8 +45,10 @@ void exportPdfAhead(AheadDocument& document) {
     pdf.writeFailed = std::make_shared<std::atomic<bool>>(false);
     pdf.done = document.office->prepare(
         [state = document.state, url = fileUrl(pdf.path), failed = pdf.writeFailed](Bridge&) {
-            if (!storePdf(*state, url))
-                *failed = true;
+            workAhead(*state, [&] {
+                if (!storePdf(*state, url))
+                    *failed = true;
+            });
         });
     document.state->aheadPdf = std::move(pdf);
 }
@@ -143,7 +145,7 @@ void Lookahead::fill(const std::vector<OfficeSlot*>& free, bool display) {
         const LoadRequest request = openRequest(path, true);
         document.loaded =
             document.office->prepare([state = document.state, request](Bridge& bridge) {
-                loadDocument(bridge, request, *state);
+                workAhead(*state, [&] { loadDocument(bridge, request, *state); });
             });
         if (m_exportAhead)
             exportPdfAhead(document);

@@ -28,8 +28,9 @@ bool haveDisplay() {
 
 WriterSession::WriterSession(const Options& options)
     : m_options(options)
-    , m_display(haveDisplay()) {
-    m_slots.push_back(std::make_unique<OfficeSlot>(options, false));
+    , m_display(haveDisplay())
+    , m_memory(std::make_shared<MemoryWatch>(options.memory)) {
+    m_slots.push_back(std::make_unique<OfficeSlot>(options, false, m_memory));
     // Where there will be further offices, the first warms up as it starts: later, when the
     // further ones start, it would take a core from the window as well.
     if (officeCount(m_options.offices) >= 2)
@@ -152,7 +153,7 @@ std::vector<OfficeSlot*> WriterSession::addFurtherSlots() {
     const int count = officeCount(m_options.offices);
     try {
         while (int(m_slots.size()) < count) {
-            m_slots.push_back(std::make_unique<OfficeSlot>(m_options, wantDisplay()));
+            m_slots.push_back(std::make_unique<OfficeSlot>(m_options, wantDisplay(), m_memory));
             added.push_back(m_slots.back().get());
         }
     } catch (const ServerError&) {
@@ -163,6 +164,11 @@ std::vector<OfficeSlot*> WriterSession::addFurtherSlots() {
 
 void WriterSession::lookahead(const QStringList& paths) {
     m_lookahead.stop();
+    // The offices' bound is what the machine has when the run begins; the further offices the
+    // run starts count against it.
+    m_inRun = !paths.isEmpty();
+    if (m_inRun)
+        m_memory->beginRun();
     if (paths.size() < 2 || m_slots.front()->ended())
         return;
     if (officeCount(m_options.offices) < 2)
@@ -252,7 +258,22 @@ bool WriterSession::handOver(AheadDocument& document) {
     const QString& path = document.state->path;
     const Call call = openCall(path);
     auto unchanged = [&] { return util::pathStatus(path).sameVersion(document.version); };
+    // What ended its office would end the next one too (a document that takes more memory
+    // than the offices may, or kills the office that reads it): the run reports it here, and
+    // no other office is given it.
+    auto lostWithItsOffice = [&] {
+        const auto& office = document.office;
+        return office->exhausted() ||
+               (office->exited() && office->crashed() && document.state->busy);
+    };
+    auto fail = [&] {
+        const QString reason = document.office->endReason();
+        drop(document);
+        return ServerError(call.failure + QStringLiteral(": ") + reason);
+    };
     if (futureEnded(document.loaded)) {
+        if (lostWithItsOffice())
+            throw fail();
         // A failed load is loaded again as the run's own, which says what is wrong, in a fresh
         // office.
         if (!loadSucceeded(document)) {
@@ -265,16 +286,18 @@ bool WriterSession::handOver(AheadDocument& document) {
             document.office->await(call, document.loaded);
         } catch (const ServerError&) {
             const bool changed = !unchanged();
-            // An office that ended by itself may have been dying before the load began (all
-            // offices killed at once from outside): the run's own load, in a fresh office, says
-            // whether the document is to blame.
-            const bool crashed = document.office->crashed();
+            // An office that ended by itself before the load began (all offices killed at once
+            // from outside) says nothing about the document: the run's own load, in a fresh
+            // office, says whether it is to blame.
+            const bool before = document.office->crashed() && !document.state->busy;
             drop(document);
-            if (changed || crashed)
+            if (changed || before)
                 return false;
             throw;
         }
     }
+    if (lostWithItsOffice())
+        throw fail();
     if (!unchanged() || document.office->dead()) {
         // The stale copy goes with its office (nothing else of the caller's is in it): closed
         // there, the office stumbles when the same file is loaded into it again at once.
@@ -316,6 +339,9 @@ DispatchPtr WriterSession::open(const QString& given) {
         throw ServerError(failure + QStringLiteral(": Die Datei ist leer"));
 
     pruneDead();
+    // A document opened on its own is a run of its own.
+    if (!m_inRun && m_open.empty())
+        m_memory->beginRun();
     if (m_slots.size() > 1)
         m_furtherIdle.start();
     if (auto ahead = m_lookahead.take(path); ahead && handOver(*ahead)) {

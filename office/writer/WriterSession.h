@@ -79,6 +79,10 @@ private:
     Options m_options;
     bool m_display;
     bool m_visible = false;
+    // Before the offices, which it watches.
+    std::shared_ptr<MemoryWatch> m_memory;
+    // Between a run's lookahead and its end: its documents are one run for the memory watch.
+    bool m_inRun = false;
     std::vector<std::unique_ptr<OfficeSlot>> m_slots;
     Lookahead m_lookahead;
     WarmUp m_warmUp;

@@ -111,8 +111,6 @@ void DocumentMaker::convert(const QString& from, const QString& target) try {
     throw std::runtime_error(("cannot convert " + from + ": " + toQ(e.Message)).toStdString());
 }
 
-namespace {
-
 quint32 crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;
     for (const char c : data) {
@@ -122,6 +120,8 @@ quint32 crc32(const QByteArray& data) {
     }
     return ~crc;
 }
+
+namespace {
 
 void put16(QByteArray& out, quint32 value) {
     out.append(char(value & 0xFF));

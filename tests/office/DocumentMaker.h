@@ -37,6 +37,9 @@ private:
     std::unique_ptr<office::Bridge> m_connection;
 };
 
+// The CRC-32 that zip archives and PNG chunks carry.
+quint32 crc32(const QByteArray& data);
+
 // A zip archive whose entries are stored uncompressed, as Office Open XML packages may be.
 QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>>& entries);
 

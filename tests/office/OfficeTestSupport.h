@@ -1,11 +1,13 @@
 #pragma once
 
-// What the office tests share, by what it does: documents made (DocumentMaker, WordXml), the web
-// that documents link to (RequestLog), an office without the program's guards (PlainOffice),
-// files and folders (FileProbes), offices and their processes (OfficeProbes), the print queue
-// (PrintQueue) and PDFs read back (PdfLayout).
+// What the office tests share, by what it does: documents made (DocumentMaker, WordXml,
+// GreedyDocument), the web that documents link to (RequestLog), an office without the program's
+// guards (PlainOffice), files and folders (FileProbes), offices and their processes
+// (OfficeProbes, MemorySampler), the print queue (PrintQueue) and PDFs read back (PdfLayout).
 #include "DocumentMaker.h"
 #include "FileProbes.h"
+#include "GreedyDocument.h"
+#include "MemorySampler.h"
 #include "OfficeProbes.h"
 #include "PdfLayout.h"
 #include "PlainOffice.h"

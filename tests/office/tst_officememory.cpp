@@ -1,0 +1,264 @@
+// A document on which the office grows without bound: the office is ended at once, the run
+// reports that document and ends there, and no other office is given it in the same run.
+#include "OfficeTestSupport.h"
+#include "OfficeWindow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+using namespace officetest;
+using Clock = MemorySampler::Clock;
+
+namespace {
+
+constexpr unsigned long long MB = 1ull << 20;
+// The ceiling the tests set: two offices of a run hold about 500 MB together.
+constexpr unsigned long long ceiling = 1200 * MB;
+// What an office holds once it works on the greedy document, and on no other.
+constexpr unsigned long long greedyMark = 700 * MB;
+
+// Kills each office of this process that opens the file, as the kernel's out-of-memory killer
+// ends an office that grows on a document, and counts them.
+class Reaper {
+public:
+    explicit Reaper(const QString& path)
+        : m_path(QFileInfo(path).canonicalFilePath())
+        , m_thread([this] { loop(); }) {}
+    ~Reaper() {
+        m_stop = true;
+        m_thread.join();
+    }
+    QSet<pid_t> killed() const {
+        std::lock_guard lock(m_mutex);
+        return m_killed;
+    }
+
+private:
+    void loop() {
+        QList<pid_t> offices;
+        for (int round = 0; !m_stop; ++round) {
+            if (round % 20 == 0)
+                offices = officeChildren();
+            for (const pid_t pid : offices) {
+                const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+                for (const QString& fd :
+                     fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                    if (QFile::symLinkTarget(fds.filePath(fd)) != m_path)
+                        continue;
+                    ::kill(pid, SIGKILL);
+                    std::lock_guard lock(m_mutex);
+                    m_killed.insert(pid);
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    const QString m_path;
+    mutable std::mutex m_mutex;
+    QSet<pid_t> m_killed;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+std::unique_ptr<TestWindow> windowWithCeiling(int offices, unsigned long long bytes) {
+    return std::make_unique<TestWindow>([=](automation::Registry& registry) {
+        office::Options options;
+        options.offices = offices;
+        options.memory.bytes = bytes;
+        office::registerServer(registry, options);
+    });
+}
+
+} // namespace
+
+class OfficeMemoryTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void plainOfficeOutgrowsTheCeiling();
+    void greedyDocumentEndsTheRun_data();
+    void greedyDocumentEndsTheRun();
+    void officeDiesUnderTheDocument_data();
+    void officeDiesUnderTheDocument();
+
+private:
+    void removePdfs();
+
+    QTemporaryDir m_dir;
+    QStringList m_ordinary;
+    QStringList m_markers;
+    QString m_greedy;
+};
+
+void OfficeMemoryTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    for (const char* name : {"Brief 1", "Brief 2", "Brief 4"}) {
+        const QString marker = QStringLiteral("KolventSpeicher%1").arg(m_ordinary.size() + 1);
+        WordXml document;
+        document.body = paragraph(marker);
+        m_ordinary << m_dir.filePath(QString::fromLatin1(name) + QStringLiteral(".docx"));
+        m_markers << marker;
+        writeFile(m_ordinary.last(), docx(document));
+    }
+    m_greedy = m_dir.filePath(QStringLiteral("Bilder 3.docx"));
+    writeFile(m_greedy, greedyDocument(3));
+}
+
+void OfficeMemoryTest::init() {
+    removePdfs();
+    QTRY_COMPARE_WITH_TIMEOUT(officeChildren().size(), 0, 10000);
+}
+
+void OfficeMemoryTest::removePdfs() {
+    for (const QString& s : m_ordinary + QStringList{m_greedy})
+        QFile::remove(pdfBeside(s));
+}
+
+// Control: an office with nothing to bound it grows past the tests' ceiling on the document.
+void OfficeMemoryTest::plainOfficeOutgrowsTheCeiling() {
+    MemorySampler memory;
+    {
+        PlainOffice office;
+        try {
+            office.open(m_greedy);
+        } catch (const std::exception&) {
+            // Whether it gives up on the pictures or not, it grew on them.
+        }
+    }
+    qInfo("a plain office on the document held %llu MB at most", memory.peak() / MB);
+    QVERIFY2(memory.peak() > ceiling, qPrintable(QString::number(memory.peak() / MB)));
+}
+
+void OfficeMemoryTest::greedyDocumentEndsTheRun_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("offices");
+    QTest::addColumn<QString>("reason");
+    const QString memory = QStringLiteral(
+        "Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier belegen darf "
+        "(höchstens 1,2 GB), und LibreOffice wurde deshalb beendet");
+    QTest::newRow("PDF, loaded and exported ahead, over the ceiling") << "btPDF" << 2 << memory;
+    QTest::newRow("PDF, one office, over the ceiling") << "btPDF" << 1 << memory;
+    QTest::newRow("print, over the ceiling") << "btDruck" << 2 << memory;
+}
+
+void OfficeMemoryTest::greedyDocumentEndsTheRun() {
+    QFETCH(QString, button);
+    QFETCH(int, offices);
+    QFETCH(QString, reason);
+    const bool print = button == QLatin1String("btDruck");
+    if (print && defaultPrinter().isEmpty())
+        QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
+    const QStringList list{m_ordinary[0], m_ordinary[1], m_greedy, m_ordinary[2]};
+    const auto jobsBefore = printJobs();
+    const int lastJob = jobsBefore.isEmpty() ? 0 : jobsBefore.last().id;
+    // Each job's name as soon as it shows, also while the run goes on: the queue forgets the
+    // names of finished jobs after a while.
+    QMap<int, QString> names;
+    auto look = [&] {
+        for (const PrintJob& job : printJobs(lastJob))
+            if (!job.name.isEmpty())
+                names.insert(job.id, job.name);
+    };
+    QTimer watch;
+    if (print) {
+        connect(&watch, &QTimer::timeout, look);
+        watch.start(250);
+    }
+
+    const auto t = windowWithCeiling(offices, ceiling);
+    {
+        MemorySampler memory(greedyMark);
+        for (const QString& s : list)
+            t->window->AddFile(s);
+        t->click(button.toLatin1().constData());
+        const auto reported = Clock::now();
+        QCOMPARE(t->dialogs.errors.size(), 1);
+        const QString text = t->dialogs.errors[0].text;
+        QVERIFY2(text.contains(QStringLiteral("„%1“").arg(m_greedy)) && text.contains(reason),
+                 qPrintable(text));
+        qInfo("offices' memory at most %llu MB; %lld ms from then to the message",
+              memory.peak() / MB,
+              qlonglong(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(reported - memory.peakAt())
+                      .count()));
+        QVERIFY2(memory.peak() <= ceiling, qPrintable(QString::number(memory.peak() / MB)));
+        // No second office was given the document.
+        QCOMPARE(memory.marked().size(), 1);
+    }
+    if (print) {
+        QTRY_COMPARE_WITH_TIMEOUT((look(), names.size()), 2, 30000);
+        QCOMPARE(printJobs(lastJob).size(), 2);
+        QVERIFY2(names.first().contains(QFileInfo(list[0]).fileName()), qPrintable(names.first()));
+        QVERIFY2(names.last().contains(QFileInfo(list[1]).fileName()), qPrintable(names.last()));
+    } else {
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(pdfText(pdfBeside(list[i])).contains(m_markers[i]));
+        QVERIFY(!QFile::exists(pdfBeside(m_greedy)));
+        QVERIFY(!QFile::exists(pdfBeside(list[3])));
+    }
+    QCOMPARE(tempFiles(m_dir.path()), QStringList());
+
+    // The next run, over the ordinary documents, in the same session, is whole.
+    removePdfs();
+    t->dialogs.errors.clear();
+    t->click("btLoeschen");
+    for (const QString& s : m_ordinary)
+        t->window->AddFile(s);
+    t->click("btPDF");
+    QCOMPARE(t->dialogs.errors.size(), 0);
+    for (int i = 0; i < m_ordinary.size(); ++i)
+        QVERIFY(pdfText(pdfBeside(m_ordinary[i])).contains(m_markers[i]));
+}
+
+void OfficeMemoryTest::officeDiesUnderTheDocument_data() {
+    QTest::addColumn<int>("offices");
+    QTest::newRow("one office") << 1;
+    QTest::newRow("loaded ahead in a second office") << 2;
+}
+
+// An office that dies while it works on a document is not followed by another one on it.
+void OfficeMemoryTest::officeDiesUnderTheDocument() {
+    QFETCH(int, offices);
+    const QString fatal = m_ordinary[1];
+    const QStringList list{m_ordinary[0], fatal, m_ordinary[2]};
+    const auto t = windowWithCeiling(offices, 0);
+    QSet<pid_t> opened;
+    {
+        Reaper reaper(fatal);
+        for (const QString& s : list)
+            t->window->AddFile(s);
+        t->click("btPDF");
+        opened = reaper.killed();
+    }
+    QCOMPARE(t->dialogs.errors.size(), 1);
+    const QString text = t->dialogs.errors[0].text;
+    QVERIFY2(text.contains(QStringLiteral("„%1“").arg(fatal)) &&
+                 text.contains(QStringLiteral("LibreOffice wurde unerwartet beendet")),
+             qPrintable(text));
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(pdfText(pdfBeside(list[0])).contains(m_markers[0]));
+    QVERIFY(!QFile::exists(pdfBeside(fatal)));
+    QVERIFY(!QFile::exists(pdfBeside(list[2])));
+    QCOMPARE(tempFiles(m_dir.path()), QStringList());
+}
+
+QTEST_MAIN(OfficeMemoryTest)
+#include "tst_officememory.moc"
