@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,22 +151,27 @@ void OfficeMemoryTest::plainOfficeOutgrowsTheCeiling() {
 void OfficeMemoryTest::greedyDocumentEndsTheRun_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("offices");
-    QTest::addColumn<QString>("reason");
-    const QString memory = QStringLiteral(
-        "Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier belegen darf "
-        "(höchstens 1,2 GB), und LibreOffice wurde deshalb beendet");
-    QTest::newRow("PDF, loaded and exported ahead, over the ceiling") << "btPDF" << 2 << memory;
-    QTest::newRow("PDF, one office, over the ceiling") << "btPDF" << 1 << memory;
-    QTest::newRow("print, over the ceiling") << "btDruck" << 2 << memory;
+    QTest::newRow("PDF, loaded and exported ahead") << "btPDF" << 2;
+    QTest::newRow("PDF, one office") << "btPDF" << 1;
+    QTest::newRow("print, loaded ahead") << "btDruck" << 2;
+    QTest::newRow("preview, loaded ahead") << "btVorschau" << 2;
 }
 
 void OfficeMemoryTest::greedyDocumentEndsTheRun() {
     QFETCH(QString, button);
     QFETCH(int, offices);
-    QFETCH(QString, reason);
     const bool print = button == QLatin1String("btDruck");
+    const bool preview = button == QLatin1String("btVorschau");
     if (print && defaultPrinter().isEmpty())
         QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
+    const QByteArray display = qgetenv("KOLVENT_TEST_DISPLAY");
+    if (preview && display.isEmpty())
+        QSKIP("KOLVENT_TEST_DISPLAY is not set (scripts/services.sh starts an X server)");
+    // The office shows the preview there; the test's own windows stay offscreen.
+    const QByteArray ownDisplay = qgetenv("DISPLAY");
+    const auto restoreDisplay = qScopeGuard([&] { qputenv("DISPLAY", ownDisplay); });
+    if (preview)
+        qputenv("DISPLAY", display);
     const QStringList list{m_ordinary[0], m_ordinary[1], m_greedy, m_ordinary[2]};
     const auto jobsBefore = printJobs();
     const int lastJob = jobsBefore.isEmpty() ? 0 : jobsBefore.last().id;
@@ -192,7 +198,10 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
         const auto reported = Clock::now();
         QCOMPARE(t->dialogs.errors.size(), 1);
         const QString text = t->dialogs.errors[0].text;
-        QVERIFY2(text.contains(QStringLiteral("„%1“").arg(m_greedy)) && text.contains(reason),
+        QVERIFY2(text.contains(QStringLiteral("„%1“").arg(m_greedy)) &&
+                     text.contains(QStringLiteral(
+                         ": Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier "
+                         "belegen darf (höchstens 1,2 GB), und LibreOffice wurde deshalb beendet")),
                  qPrintable(text));
         qInfo("offices' memory at most %llu MB; %lld ms from then to the message",
               memory.peak() / MB,
@@ -208,6 +217,9 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
         QCOMPARE(printJobs(lastJob).size(), 2);
         QVERIFY2(names.first().contains(QFileInfo(list[0]).fileName()), qPrintable(names.first()));
         QVERIFY2(names.last().contains(QFileInfo(list[1]).fileName()), qPrintable(names.last()));
+    } else if (preview) {
+        // Asked after each document before it, never after it.
+        QCOMPARE(t->dialogs.questions.size(), 2);
     } else {
         for (int i = 0; i < 2; ++i)
             QVERIFY(pdfText(pdfBeside(list[i])).contains(m_markers[i]));
