@@ -43,10 +43,18 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     {
-        officetest::DocumentMaker maker;
-        maker.writeLong(source, pages, QStringLiteral("KolventEnde"));
+        // Written as Word writes it: an office asked to lay out this much text at once takes
+        // more than a quarter of an hour for it.
+        const QString sentence =
+            QStringLiteral("Ein langer Bericht füllt Seite um Seite mit Text. ");
+        officetest::WordXml document;
+        for (int page = 0; page < pages; ++page)
+            document.body += officetest::paragraph(sentence.repeated(112)); // a page
+        document.body += officetest::paragraph(QStringLiteral("KolventEnde"));
+        officetest::writeFile(source, officetest::docx(document));
     }
-    std::printf("document of about %d pages made in %.1f s\n", pages, double(t.elapsed()) / 1000);
+    std::printf("document of about %d pages (11 pt) made in %.1f s\n", pages,
+                double(t.elapsed()) / 1000);
 
     // The bound as a session sets it when a run begins: half of what is available then, on top
     // of what the offices hold (nothing yet).
