@@ -12,6 +12,24 @@
 
 namespace officetest {
 
+PrintJobNames::PrintJobNames() {
+    const auto before = printJobs();
+    m_after = before.isEmpty() ? 0 : before.last().id;
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+    m_timer.start(250);
+}
+
+void PrintJobNames::look() {
+    for (const PrintJob& job : printJobs(m_after))
+        if (!job.name.isEmpty())
+            m_names.insert(job.id, job.name);
+}
+
+const QMap<int, QString>& PrintJobNames::names() {
+    look();
+    return m_names;
+}
+
 QList<PrintJob> printJobs(int after) {
     // Job names are private to their owner: asked as the user this process runs as.
     QTemporaryDir dir;

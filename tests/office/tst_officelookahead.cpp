@@ -12,14 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -176,19 +174,7 @@ void OfficeLookaheadTest::printRunInQueueOrder() {
     QFETCH(int, offices);
     if (defaultPrinter().isEmpty())
         QSKIP("no default printer; scripts/services.sh start_print_queue sets up a PDF queue");
-    const auto before = printJobs();
-    const int last = before.isEmpty() ? 0 : before.last().id;
-    // The queue names each job after its document, but drops the name of a finished job after
-    // a while: each name is taken as soon as it shows, also while the run goes on.
-    QMap<int, QString> seen;
-    auto look = [&] {
-        for (const PrintJob& job : printJobs(last))
-            if (!job.name.isEmpty())
-                seen.insert(job.id, job.name);
-    };
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, look);
-    watch.start(250);
+    PrintJobNames jobs;
     const auto t = officeWindow(offices);
     const QStringList sources = m_sources.mid(0, 4);
     for (const QString& s : sources)
@@ -199,8 +185,7 @@ void OfficeLookaheadTest::printRunInQueueOrder() {
     for (const QString& s : sources)
         expected << QFileInfo(s).fileName();
     auto inOrder = [&] {
-        look();
-        const QStringList names = seen.values();
+        const QStringList names = jobs.names().values();
         if (names.size() != expected.size())
             return false;
         for (int i = 0; i < expected.size(); ++i)
@@ -208,7 +193,8 @@ void OfficeLookaheadTest::printRunInQueueOrder() {
                 return false;
         return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(seen.values().join(QLatin1Char('|'))), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(inOrder(), qPrintable(jobs.names().values().join(QLatin1Char('|'))),
+                              30000);
 }
 
 void OfficeLookaheadTest::cancelDuringSecondDocument() {

@@ -7,17 +7,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -173,22 +172,9 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
     if (preview)
         qputenv("DISPLAY", display);
     const QStringList list{m_ordinary[0], m_ordinary[1], m_greedy, m_ordinary[2]};
-    const auto jobsBefore = printJobs();
-    const int lastJob = jobsBefore.isEmpty() ? 0 : jobsBefore.last().id;
-    // Each job's name as soon as it shows, also while the run goes on: the queue forgets the
-    // names of finished jobs after a while.
-    QMap<int, QString> names;
-    auto look = [&] {
-        for (const PrintJob& job : printJobs(lastJob))
-            if (!job.name.isEmpty())
-                names.insert(job.id, job.name);
-    };
-    QTimer watch;
-    if (print) {
-        connect(&watch, &QTimer::timeout, look);
-        watch.start(250);
-    }
-
+    std::optional<PrintJobNames> jobs;
+    if (print)
+        jobs.emplace();
     const auto t = windowWithCeiling(offices, ceiling);
     {
         MemorySampler memory(greedyMark);
@@ -213,10 +199,11 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
         QCOMPARE(memory.marked().size(), 1);
     }
     if (print) {
-        QTRY_COMPARE_WITH_TIMEOUT((look(), names.size()), 2, 30000);
-        QCOMPARE(printJobs(lastJob).size(), 2);
-        QVERIFY2(names.first().contains(QFileInfo(list[0]).fileName()), qPrintable(names.first()));
-        QVERIFY2(names.last().contains(QFileInfo(list[1]).fileName()), qPrintable(names.last()));
+        QTRY_COMPARE_WITH_TIMEOUT(jobs->names().size(), 2, 30000);
+        QCOMPARE(printJobs(jobs->after()).size(), 2);
+        const QStringList names = jobs->names().values();
+        QVERIFY2(names[0].contains(QFileInfo(list[0]).fileName()), qPrintable(names[0]));
+        QVERIFY2(names[1].contains(QFileInfo(list[1]).fileName()), qPrintable(names[1]));
     } else if (preview) {
         // Asked after each document before it, never after it.
         QCOMPARE(t->dialogs.questions.size(), 2);
