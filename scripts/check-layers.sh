@@ -10,7 +10,8 @@ declare -A allowed=(
     [framework]="framework util"
     [forms]="forms forms/run framework word automation util"
     [forms/run]="forms/run framework word automation util"
-    [office/process]="office/process automation util"
+    [fonts]="fonts"
+    [office/process]="office/process fonts automation util"
     [office/calls]="office/calls office/process automation util"
     [office/writer]="office/writer office/calls office/process automation util"
 )

@@ -4,7 +4,7 @@
 # scaled by the median ratio), and no standard ligatures, as Word sets none where a document does
 # not ask for them. Carlito itself sets Calibri Light text about 1.2 % wider.
 # Kolvent Gothic is not made here: the office profile derives it at run time from the installed
-# WenQuanYi Zen Hei (office/process/DerivedFont.cpp).
+# WenQuanYi Zen Hei (fonts/DerivedFont.cpp).
 # usage: make-standin-fonts.py FOLDER-OF-WORD-PDFS...
 import collections, glob, statistics, sys
 from fontTools.ttLib import TTFont

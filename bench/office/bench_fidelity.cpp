@@ -9,7 +9,7 @@
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
 
-#include "office/process/FontTable.h"
+#include "fonts/FontTable.h"
 #include "word/Word.h"
 
 #include <QCoreApplication>
@@ -104,7 +104,7 @@ QString readable(const QByteArray& name) {
         const QString reading = decoder(name);
         if (decoder.hasError())
             continue;
-        for (const auto& entry : office::fontStandIns()) {
+        for (const auto& entry : fonts::fontStandIns()) {
             if (squeezed(entry.original) == family(reading))
                 return reading;
         }
@@ -149,7 +149,7 @@ QStringList fellBack(const QHash<QByteArray, int>& reference, const QStringList&
             standIns.append(QStringLiteral("opensymbol"));
         // A derived stand-in's source is one too: the office's fallback for a character the
         // original has may take it.
-        for (const auto& entry : office::fontStandIns()) {
+        for (const auto& entry : fonts::fontStandIns()) {
             if (squeezed(entry.original) != name)
                 continue;
             standIns.append(namesOf(entry.standIn));

@@ -1,8 +1,8 @@
 #include "office/process/Profile.h"
 
 #include "automation/Error.h"
-#include "office/process/DerivedFont.h"
-#include "office/process/FontTable.h"
+#include "fonts/DerivedFont.h"
+#include "fonts/FontTable.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 namespace office {
+
+using fonts::DerivedStandIn;
+using fonts::InstalledFace;
 
 namespace {
 
@@ -79,13 +82,13 @@ struct Derivable {
 
 QList<Derivable> derivableStandIns() {
     QList<Derivable> derivable;
-    for (const DerivedStandIn& standIn : derivedStandIns()) {
+    for (const DerivedStandIn& standIn : fonts::derivedStandIns()) {
         if (standIn.everyFace) {
-            for (const InstalledFace& face : installedFaces(standIn.source))
+            for (const InstalledFace& face : fonts::installedFaces(standIn.source))
                 derivable.append({&standIn, face});
             continue;
         }
-        InstalledFace source = installedFace(standIn.source);
+        InstalledFace source = fonts::installedFace(standIn.source);
         if (!source.file.isEmpty())
             derivable.append({&standIn, {source.file, source.face, QStringLiteral("Regular")}});
     }
@@ -120,14 +123,14 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
     if (!data)
         return false;
     const QString family = QString::fromUtf8(d.standIn->family);
-    const QByteArray font = derivedFont(QByteArrayView(data, source.size()), d.source.face,
-                                        {.family = family,
-                                         .style = d.source.style,
-                                         .lineHeight = d.standIn->lineHeight,
-                                         .descent = d.standIn->descent,
-                                         .hangulAdvance = d.standIn->hangulAdvance,
-                                         .spaceAdvance = d.standIn->spaceAdvance,
-                                         .standardLigatures = d.standIn->standardLigatures});
+    const QByteArray font = fonts::derivedFont(QByteArrayView(data, source.size()), d.source.face,
+                                               {.family = family,
+                                                .style = d.source.style,
+                                                .lineHeight = d.standIn->lineHeight,
+                                                .descent = d.standIn->descent,
+                                                .hangulAdvance = d.standIn->hangulAdvance,
+                                                .spaceAdvance = d.standIn->spaceAdvance,
+                                                .standardLigatures = d.standIn->standardLigatures});
     // Outlines in CFF make an OpenType font of it.
     const bool cff = font.startsWith("OTTO");
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
@@ -149,9 +152,9 @@ QByteArray profileRegistry(const QString& programDir, const QList<Derivable>& de
         return std::any_of(
                    derived.begin(), derived.end(),
                    [&](const Derivable& d) { return qstrcmp(d.standIn->family, family) == 0; }) ||
-               fontFamilyInstalled(family);
+               fonts::fontFamilyInstalled(family);
     };
-    QByteArray registry = seededRegistry + fontReplacementRegistry(available);
+    QByteArray registry = seededRegistry + fonts::fontReplacementRegistry(available);
     if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
         registry +=
             R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>

@@ -4,9 +4,9 @@
 
 #include "FontTables.h"
 
-#include "office/process/CffTable.h"
-#include "office/process/DerivedFont.h"
-#include "office/process/FontTable.h"
+#include "fonts/CffTable.h"
+#include "fonts/DerivedFont.h"
+#include "fonts/FontTable.h"
 
 #include <QFile>
 #include <QTest>
@@ -98,16 +98,16 @@ void DerivedCffTest::cleanupTestCase() {
 // names the stand-in's, and every glyph with its name, advance and points as the source's, which
 // they would not be with an offset left behind.
 void DerivedCffTest::namedAsTheStandIn() {
-    const QList<office::InstalledFace> faces = office::installedFaces("C059");
+    const QList<fonts::InstalledFace> faces = fonts::installedFaces("C059");
     if (faces.size() < 4)
         QSKIP("C059's four faces are not installed (Debian's fonts-urw-base35)");
-    for (const office::InstalledFace& face : faces) {
+    for (const fonts::InstalledFace& face : faces) {
         const QByteArray source = read(face.file);
         QVERIFY2(directory(source, 0).contains("CFF "), qPrintable(face.file));
-        const QByteArray font = office::derivedFont(source, face.face,
-                                                    {.family = QStringLiteral("Kolvent C059"),
-                                                     .style = face.style,
-                                                     .standardLigatures = false});
+        const QByteArray font = fonts::derivedFont(source, face.face,
+                                                   {.family = QStringLiteral("Kolvent C059"),
+                                                    .style = face.style,
+                                                    .standardLigatures = false});
         QVERIFY2(!font.isEmpty(), qPrintable(face.style));
         const QByteArray postScript =
             "KolventC059-" + face.style.toLatin1().replace(' ', QByteArray());
@@ -130,12 +130,12 @@ void DerivedCffTest::namedAsTheStandIn() {
 
 // A CID-keyed font's dictionaries hold offsets of their own: its outlines stay as they are.
 void DerivedCffTest::cidKeyedKeepsItsOwn() {
-    const office::InstalledFace face = office::installedFace("Noto Serif CJK JP");
+    const fonts::InstalledFace face = fonts::installedFace("Noto Serif CJK JP");
     const QByteArray source = read(face.file);
     if (source.isEmpty() || !directory(source, u32(source, 12 + 4 * face.face)).contains("CFF "))
         QSKIP("Noto Serif CJK is not installed (Debian's fonts-noto-cjk)");
     const QByteArray font =
-        office::derivedFont(source, face.face, {.family = QStringLiteral("Kolvent Mincho")});
+        fonts::derivedFont(source, face.face, {.family = QStringLiteral("Kolvent Mincho")});
     QVERIFY(!font.isEmpty());
     const QByteArray cff = table(font, directory(font, 0), "CFF ");
     QCOMPARE(cff, table(source, directory(source, u32(source, 12 + 4 * face.face)), "CFF "));
@@ -153,17 +153,17 @@ void DerivedCffTest::unreadableLeftAsItIs_data() {
 
 void DerivedCffTest::unreadableLeftAsItIs() {
     QFETCH(int, keep);
-    const QList<office::InstalledFace> faces = office::installedFaces("C059");
+    const QList<fonts::InstalledFace> faces = fonts::installedFaces("C059");
     if (faces.isEmpty())
         QSKIP("C059 is not installed (Debian's fonts-urw-base35)");
     const QByteArray source = read(faces.first().file);
     const QByteArray whole = table(source, directory(source, 0), "CFF ");
-    office::sfnt::Table cff{office::sfnt::tag("CFF "), whole.left(keep)};
-    QVERIFY(!office::sfnt::renameCff(cff, {"KolventC059-Roman", "Kolvent C059", "Kolvent C059"}));
+    fonts::sfnt::Table cff{fonts::sfnt::tag("CFF "), whole.left(keep)};
+    QVERIFY(!fonts::sfnt::renameCff(cff, {"KolventC059-Roman", "Kolvent C059", "Kolvent C059"}));
     QCOMPARE(cff.data, whole.left(keep));
     // The whole table as a control: the same call renames it.
     cff.data = whole;
-    QVERIFY(office::sfnt::renameCff(cff, {"KolventC059-Roman", "Kolvent C059", "Kolvent C059"}));
+    QVERIFY(fonts::sfnt::renameCff(cff, {"KolventC059-Roman", "Kolvent C059", "Kolvent C059"}));
     QCOMPARE(cffFontName(cff.data), QByteArray("KolventC059-Roman"));
 }
 

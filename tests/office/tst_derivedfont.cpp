@@ -4,8 +4,8 @@
 
 #include "FontTables.h"
 
-#include "office/process/DerivedFont.h"
-#include "office/process/FontTable.h"
+#include "fonts/DerivedFont.h"
+#include "fonts/FontTable.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -53,23 +53,23 @@ private slots:
     void malgunGothicSetInWhatThereIs();
 
 private:
-    office::InstalledFace m_source;
+    fonts::InstalledFace m_source;
     QByteArray m_collection;
     QByteArray m_font;
     QTemporaryDir m_dir;
     QString m_file;
-    const office::FontDerivation m_gothic{.family = QStringLiteral("Kolvent Gothic"),
-                                          .lineHeight = 1.727};
+    const fonts::FontDerivation m_gothic{.family = QStringLiteral("Kolvent Gothic"),
+                                         .lineHeight = 1.727};
 };
 
 void DerivedFontTest::initTestCase() {
-    m_source = office::installedFace("WenQuanYi Zen Hei");
+    m_source = fonts::installedFace("WenQuanYi Zen Hei");
     if (m_source.file.isEmpty())
         return;
     QFile source(m_source.file);
     QVERIFY(source.open(QIODevice::ReadOnly));
     m_collection = source.readAll();
-    m_font = office::derivedFont(m_collection, m_source.face, m_gothic);
+    m_font = fonts::derivedFont(m_collection, m_source.face, m_gothic);
     QVERIFY(!m_font.isEmpty());
     m_file = m_dir.filePath(QStringLiteral("KolventGothic-Regular.ttf"));
     QFile out(m_file);
@@ -189,14 +189,14 @@ void DerivedFontTest::tablesAreWellFormed() {
 
 void DerivedFontTest::derivedAgainIsTheSame() {
     // A font of its own, not a collection, and one whose line is already that high.
-    QCOMPARE(office::derivedFont(m_font, 0, m_gothic), m_font);
+    QCOMPARE(fonts::derivedFont(m_font, 0, m_gothic), m_font);
 }
 
 // A descent given keeps that depth below the baseline, and the ascent takes the rest of the line.
 void DerivedFontTest::descentAsGiven() {
-    office::FontDerivation deep = m_gothic;
+    fonts::FontDerivation deep = m_gothic;
     deep.descent = 0.269;
-    const QByteArray font = office::derivedFont(m_collection, m_source.face, deep);
+    const QByteArray font = fonts::derivedFont(m_collection, m_source.face, deep);
     QVERIFY(!font.isEmpty());
     const auto tables = directory(font, 0);
     const int unitsPerEm = u16(table(font, tables, "head"), 18);
@@ -208,7 +208,7 @@ void DerivedFontTest::descentAsGiven() {
     QCOMPARE(int(u16(os2, 76)), descent);
     // No line is all descent.
     deep.descent = 1.727;
-    QVERIFY(office::derivedFont(m_collection, m_source.face, deep).isEmpty());
+    QVERIFY(fonts::derivedFont(m_collection, m_source.face, deep).isEmpty());
 }
 
 void DerivedFontTest::noFontGivesNothing_data() {
@@ -225,7 +225,7 @@ void DerivedFontTest::noFontGivesNothing_data() {
 void DerivedFontTest::noFontGivesNothing() {
     QFETCH(QByteArray, data);
     QFETCH(int, face);
-    QVERIFY(office::derivedFont(data, face, m_gothic).isEmpty());
+    QVERIFY(fonts::derivedFont(data, face, m_gothic).isEmpty());
 }
 
 void DerivedFontTest::hangulAsWideAsGulim_data() {
@@ -244,17 +244,17 @@ void DerivedFontTest::hangulAsWideAsGulim_data() {
 void DerivedFontTest::hangulAsWideAsGulim() {
     QFETCH(uint, character);
     QFETCH(int, advance);
-    const office::InstalledFace source = office::installedFace("NanumGothic");
+    const fonts::InstalledFace source = fonts::installedFace("NanumGothic");
     if (source.file.isEmpty())
         QSKIP("NanumGothic is not installed (Debian's fonts-nanum)");
     QFile file(source.file);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray original = file.readAll();
-    const QByteArray gulim = office::derivedFont(original, source.face,
-                                                 {.family = QStringLiteral("Kolvent Gulim"),
-                                                  .lineHeight = 1.15,
-                                                  .hangulAdvance = 1.0,
-                                                  .spaceAdvance = 0.5});
+    const QByteArray gulim = fonts::derivedFont(original, source.face,
+                                                {.family = QStringLiteral("Kolvent Gulim"),
+                                                 .lineHeight = 1.15,
+                                                 .hangulAdvance = 1.0,
+                                                 .spaceAdvance = 0.5});
     QVERIFY(!gulim.isEmpty());
     FT_Library library = nullptr;
     QCOMPARE(FT_Init_FreeType(&library), 0);
@@ -289,19 +289,19 @@ void DerivedFontTest::hangulAsWideAsGulim() {
 // Carlito's four faces as Kolvent Sans: each fontconfig sees in its weight and slant, the same
 // font but for its name and its standard and contextual ligatures, which no feature asks for.
 void DerivedFontTest::everyFaceWithoutLigatures() {
-    const QList<office::InstalledFace> faces = office::installedFaces("Carlito");
+    const QList<fonts::InstalledFace> faces = fonts::installedFaces("Carlito");
     if (faces.size() < 4)
         QSKIP("Carlito's four faces are not installed (Debian's fonts-crosextra-carlito)");
     QStringList styles;
-    for (const office::InstalledFace& face : faces) {
+    for (const fonts::InstalledFace& face : faces) {
         styles << face.style;
         QFile file(face.file);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray source = file.readAll();
-        const QByteArray font = office::derivedFont(source, face.face,
-                                                    {.family = QStringLiteral("Kolvent Sans"),
-                                                     .style = face.style,
-                                                     .standardLigatures = false});
+        const QByteArray font = fonts::derivedFont(source, face.face,
+                                                   {.family = QStringLiteral("Kolvent Sans"),
+                                                    .style = face.style,
+                                                    .standardLigatures = false});
         QVERIFY2(!font.isEmpty(), qPrintable(face.style));
         const QString path = m_dir.filePath(QStringLiteral("KolventSans-%1.ttf").arg(face.style));
         QFile out(path);
@@ -363,7 +363,7 @@ void DerivedFontTest::malgunGothicSetInWhatThereIs_data() {
 void DerivedFontTest::malgunGothicSetInWhatThereIs() {
     QFETCH(QStringList, installed);
     QFETCH(QString, setIn);
-    const QString registry = QString::fromUtf8(office::fontReplacementRegistry(
+    const QString registry = QString::fromUtf8(fonts::fontReplacementRegistry(
         [&](const char* family) { return installed.contains(QString::fromUtf8(family)); }));
     const QRegularExpression pair(
         QStringLiteral("\"ReplaceFont\"[^\n]*?<value>Malgun Gothic</value>[^\n]*?"

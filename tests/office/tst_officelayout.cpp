@@ -6,7 +6,7 @@
 #include "PdfLayout.h"
 #include "WordXml.h"
 
-#include "office/process/FontTable.h"
+#include "fonts/FontTable.h"
 
 #include <QFile>
 #include <QProcess>
@@ -107,7 +107,7 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     QFETCH(QString, text);
     QFETCH(QString, shownAs);
     QFETCH(int, advance);
-    if (office::fontFamilyInstalled(font.toUtf8().constData()))
+    if (fonts::fontFamilyInstalled(font.toUtf8().constData()))
         QSKIP("the original font is installed here and used as it is");
     auto pdfIn = [&](const QString& family) {
         WordXml document;
@@ -164,7 +164,7 @@ void OfficeLayoutTest::noLigaturesWhereWordSetsNone() {
     QFETCH(QString, source);
     QFETCH(QString, text);
     QFETCH(int, advance);
-    if (office::fontFamilyInstalled(font.toUtf8().constData()))
+    if (fonts::fontFamilyInstalled(font.toUtf8().constData()))
         QSKIP("the original font is installed here and used as it is");
     auto widthIn = [&](const QString& family) {
         WordXml document;

@@ -4,7 +4,7 @@
 
 #include "OfficeTestSupport.h"
 
-#include "office/process/FontTable.h"
+#include "fonts/FontTable.h"
 
 #include <QTest>
 
@@ -43,9 +43,9 @@ void OfficeLinesTest::cleanupTestCase() {
 void OfficeLinesTest::koreanLinesAsHighAsWords() {
     const QString malgun = QStringLiteral("맑은 고딕");
     const QString source = QStringLiteral("WenQuanYi Zen Hei");
-    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+    if (fonts::fontFamilyInstalled(malgun.toUtf8().constData()))
         QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+    if (!fonts::fontFamilyInstalled(source.toUtf8().constData()))
         QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
     auto pitchIn = [&](const QString& family) {
         WordXml document;
@@ -70,9 +70,9 @@ void OfficeLinesTest::koreanLinesAsHighAsWords() {
 // line height.
 void OfficeLinesTest::koreanPagesBreakAsWords() {
     const QString malgun = QStringLiteral("맑은 고딕");
-    if (office::fontFamilyInstalled(malgun.toUtf8().constData()))
+    if (fonts::fontFamilyInstalled(malgun.toUtf8().constData()))
         QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled("WenQuanYi Zen Hei"))
+    if (!fonts::fontFamilyInstalled("WenQuanYi Zen Hei"))
         QSKIP("no WenQuanYi Zen Hei to derive the stand-in from");
     // The first line of each page and the page count, of 100 one-line paragraphs "줄 1" to
     // "줄 100" on the page the document sets.
@@ -119,9 +119,9 @@ void OfficeLinesTest::japaneseLinesAsHighAsWords() {
     QFETCH(QString, latin);
     QFETCH(QString, source);
     QFETCH(QString, text);
-    if (office::fontFamilyInstalled(original.toUtf8().constData()))
+    if (fonts::fontFamilyInstalled(original.toUtf8().constData()))
         QSKIP("the original font is installed here and used as it is");
-    if (!office::fontFamilyInstalled(source.toUtf8().constData()))
+    if (!fonts::fontFamilyInstalled(source.toUtf8().constData()))
         QSKIP("no IPA font to derive the stand-in from");
     auto pitchIn = [&](const QString& eastAsia) {
         WordXml document;

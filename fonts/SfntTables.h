@@ -6,7 +6,7 @@
 #include <QtEndian>
 
 // The tables of a TrueType or OpenType font, read out of a font file and laid out as one again.
-namespace office::sfnt {
+namespace fonts::sfnt {
 
 constexpr quint32 tag(const char (&name)[5]) {
     return quint32(uchar(name[0])) << 24 | quint32(uchar(name[1])) << 16 |
@@ -50,4 +50,4 @@ QByteArray assembled(quint32 version, QList<Table> tables);
 // them); false where the table is not one that can be read.
 bool withoutFeatures(Table& gsub, std::initializer_list<quint32> features);
 
-} // namespace office::sfnt
+} // namespace fonts::sfnt

@@ -1,10 +1,10 @@
-#include "office/process/CffTable.h"
+#include "fonts/CffTable.h"
 
 #include <QList>
 
 #include <optional>
 
-namespace office::sfnt {
+namespace fonts::sfnt {
 
 namespace {
 
@@ -241,4 +241,4 @@ bool renameCff(Table& cff, const CffNames& names) {
     return true;
 }
 
-} // namespace office::sfnt
+} // namespace fonts::sfnt

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace office {
+namespace fonts {
 
 // A font made from another one: the same outlines, other line metrics or no ligatures, another
 // name.
@@ -30,4 +30,4 @@ struct FontDerivation {
 // version) are kept. Empty when the data is no such font or has no such face.
 QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& derivation);
 
-} // namespace office
+} // namespace fonts

@@ -1,9 +1,9 @@
-#include "office/process/SfntTables.h"
+#include "fonts/SfntTables.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace office::sfnt {
+namespace fonts::sfnt {
 
 void append16(QByteArray& data, int value) {
     const qsizetype at = data.size();
@@ -108,4 +108,4 @@ bool withoutFeatures(Table& gsub, std::initializer_list<quint32> features) {
     return true;
 }
 
-} // namespace office::sfnt
+} // namespace fonts::sfnt

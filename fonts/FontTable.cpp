@@ -1,4 +1,4 @@
-#include "office/process/FontTable.h"
+#include "fonts/FontTable.h"
 
 #include <QFile>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
-namespace office {
+namespace fonts {
 
 namespace {
 
@@ -274,4 +274,4 @@ QByteArray fontReplacementRegistry(const std::function<bool(const char*)>& insta
     return items;
 }
 
-} // namespace office
+} // namespace fonts

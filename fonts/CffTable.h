@@ -1,12 +1,12 @@
 #pragma once
 
-#include "office/process/SfntTables.h"
+#include "fonts/SfntTables.h"
 
 #include <QByteArray>
 
 // The outlines of an OpenType font with PostScript outlines ('CFF '), which carry the font's
 // names once more.
-namespace office::sfnt {
+namespace fonts::sfnt {
 
 struct CffNames {
     QByteArray postScript, full, family;
@@ -19,4 +19,4 @@ struct CffNames {
 // name-keyed font that can be read: a CID-keyed font's dictionaries hold offsets of their own.
 bool renameCff(Table& cff, const CffNames& names);
 
-} // namespace office::sfnt
+} // namespace fonts::sfnt

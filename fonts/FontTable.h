@@ -7,7 +7,7 @@
 #include <functional>
 #include <span>
 
-namespace office {
+namespace fonts {
 
 // A font that Word documents name, and the installed font the private office sets it in when
 // the original is not installed: its metric twin where Debian has one, otherwise the font whose
@@ -69,4 +69,4 @@ bool fontFamilyInstalled(const char* family);
 QByteArray
 fontReplacementRegistry(const std::function<bool(const char*)>& installed = fontFamilyInstalled);
 
-} // namespace office
+} // namespace fonts

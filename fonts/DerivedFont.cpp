@@ -1,7 +1,7 @@
-#include "office/process/DerivedFont.h"
+#include "fonts/DerivedFont.h"
 
-#include "office/process/CffTable.h"
-#include "office/process/SfntTables.h"
+#include "fonts/CffTable.h"
+#include "fonts/SfntTables.h"
 
 #include <QList>
 #include <QtEndian>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <tuple>
 
-namespace office {
+namespace fonts {
 
 using namespace sfnt;
 
@@ -310,4 +310,4 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
     return assembled(version, std::move(tables));
 }
 
-} // namespace office
+} // namespace fonts
