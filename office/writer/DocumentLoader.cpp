@@ -1,12 +1,10 @@
 #include "office/writer/DocumentLoader.h"
 
 #include "automation/Error.h"
+#include "office/corrections/Corrections.h"
 #include "office/writer/AbortHandler.h"
-#include "office/writer/CellMargins.h"
 #include "office/writer/Components.h"
-#include "office/writer/DroppedSettings.h"
 #include "office/writer/Failure.h"
-#include "office/writer/TrackedChanges.h"
 #include "util/FileNames.h"
 #include "util/PathBytes.h"
 
@@ -95,16 +93,14 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
                                          "sie nur als reinen Text)")
                         : QStringLiteral("Die Datei ist kein Textdokument"));
     }
-    if (filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text")) {
-        restoreDroppedSettings(component, dropped.get());
-        restoreCellWidths(component);
-    }
     if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
         titled.is() && !request.title.isEmpty())
         titled->setTitle(toOU(request.title));
     document.component = component;
     document.frame = frameOf(component);
-    showFinalText(c, component, document.frame);
+    const bool docx =
+        filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text");
+    correct(JustLoaded{c, component, document.frame, docx, dropped.get()});
 }
 
 void loadAndClose(Bridge& bridge, const LoadRequest& request) {

@@ -1,4 +1,4 @@
-#include "office/writer/DroppedSettings.h"
+#include "office/corrections/DroppedSettings.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/io/XInputStream.hpp>

@@ -1,4 +1,4 @@
-#include "office/writer/CellMargins.h"
+#include "office/corrections/CellMargins.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>

@@ -1,4 +1,4 @@
-#include "office/writer/TrackedChanges.h"
+#include "office/corrections/TrackedChanges.h"
 
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>

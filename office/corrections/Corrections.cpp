@@ -1,0 +1,32 @@
+#include "office/corrections/Corrections.h"
+
+#include "office/corrections/CellMargins.h"
+#include "office/corrections/TrackedChanges.h"
+
+namespace office {
+
+namespace {
+
+const Correction list[] = {
+    {"the character spacing control the .docx import drops", true,
+     [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
+    {"the cell widths the .docx import rounds away", true,
+     [](const JustLoaded& d) { restoreCellWidths(d.component); }},
+    {"tracked changes marked up where Word prints them made", false,
+     [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
+};
+
+} // namespace
+
+std::span<const Correction> corrections() {
+    return list;
+}
+
+void correct(const JustLoaded& document) {
+    for (const Correction& c : corrections()) {
+        if (!c.docxOnly || document.docx)
+            c.apply(document);
+    }
+}
+
+} // namespace office
