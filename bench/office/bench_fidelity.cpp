@@ -2,7 +2,8 @@
 // NAME.ref.pdf (the PDF the word processor made of it) in the folder given (by default the
 // reference set next to the repository), the share of the reference's text lines that stand
 // word for word on the same page of ours and anywhere in ours, whether the page counts agree,
-// and the reference's fonts that draw text and that ours does not show by name or stand-in.
+// the first page that breaks elsewhere, and the reference's fonts that draw text and that ours
+// does not show by name or stand-in.
 // bench_fidelity [folder [made]]: with made, the PDFs already in that folder (NAME.pdf, from
 // another run or program) are measured instead.
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -72,6 +74,31 @@ double anywhereShare(const QList<PdfPage>& reference, const QList<PdfPage>& ours
     for (const PdfPage& page : reference)
         match(page, have, lines, found);
     return lines ? double(found) / lines : 1.0;
+}
+
+// The first page (from 1) that breaks elsewhere than the reference's: one of its lines stands on
+// the page before or after in ours and not on the same one. 0 where none does. A line that
+// breaks otherwise is found on no page and says nothing about the page breaks.
+int firstPageBreakingElsewhere(const QList<PdfPage>& reference, const QList<PdfPage>& ours) {
+    auto on = [&](qsizetype page) {
+        QSet<QString> have;
+        if (page >= 0 && page < ours.size()) {
+            for (const PdfLine& l : ours[page])
+                have.insert(l.key());
+        }
+        return have;
+    };
+    for (qsizetype page = 0; page < reference.size(); ++page) {
+        const QSet<QString> here = on(page);
+        const QSet<QString> before = on(page - 1);
+        const QSet<QString> after = on(page + 1);
+        for (const PdfLine& l : reference[page]) {
+            const QString key = l.key();
+            if (!here.contains(key) && (before.contains(key) || after.contains(key)))
+                return int(page + 1);
+        }
+    }
+    return 0;
 }
 
 // "TimesNewRomanPS-BoldMT" -> "timesnewroman", "MS-Mincho" -> "msmincho", "Calibri-LightItalic"
@@ -193,8 +220,8 @@ int main(int argc, char** argv) {
     QHash<QString, int> fallbacks;
     QElapsedTimer t;
     t.start();
-    std::printf("%-26s %9s %9s %11s  %s\n", "document", "same page", "anywhere", "pages W/us",
-                "fell back");
+    std::printf("%-26s %9s %9s %11s %6s  %s\n", "document", "same page", "anywhere", "pages W/us",
+                "breaks", "fell back");
     for (const QString& name : names) {
         const QString base = name.section(QLatin1Char('.'), 0, -2);
         const QString reference = QDir(folder).filePath(base + QStringLiteral(".ref.pdf"));
@@ -230,8 +257,10 @@ int main(int argc, char** argv) {
         anywhereSum += anywhere;
         samePages += theirs.size() == ours.size();
         ++measured;
-        std::printf("%-26s %8.1f%% %8.1f%% %5lld/%-5lld  %s\n", qPrintable(base), 100 * share,
+        const int breaks = firstPageBreakingElsewhere(theirs, ours);
+        std::printf("%-26s %8.1f%% %8.1f%% %5lld/%-5lld %6s  %s\n", qPrintable(base), 100 * share,
                     100 * anywhere, qlonglong(theirs.size()), qlonglong(ours.size()),
+                    breaks ? qPrintable(QString::number(breaks)) : "-",
                     qPrintable(missing.join(QStringLiteral(", "))));
     }
     if (!word.isEmpty())
