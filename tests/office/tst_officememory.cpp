@@ -3,6 +3,8 @@
 #include "OfficeTestSupport.h"
 #include "OfficeWindow.h"
 
+#include "office/calls/MemoryWatch.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,10 +28,13 @@ using Clock = MemorySampler::Clock;
 namespace {
 
 constexpr unsigned long long MB = 1ull << 20;
-// The ceiling the tests set: two offices of a run hold about 500 MB together.
-constexpr unsigned long long ceiling = 1200 * MB;
-// What an office holds once it works on the greedy document, and on no other.
-constexpr unsigned long long greedyMark = 700 * MB;
+// The tests' ceiling lies this far below what a plain office reaches on the greedy document
+// (LibreOffice 25.2 about 1.4 GB, 7.4 about 0.8 GB): far above what the two offices of a run hold
+// at rest (about 500 MB and 400 MB), within reach of the office that works on the document.
+constexpr unsigned long long belowPlain = 150 * MB;
+// What an office holds once it works on the greedy document, and on no other (the recycling
+// keeps an office under 300 MB).
+constexpr unsigned long long greedyMark = 400 * MB;
 
 // Kills each office of this process that opens the file, as the kernel's out-of-memory killer
 // ends an office that grows on a document, and counts them.
@@ -106,6 +111,7 @@ private:
     QStringList m_ordinary;
     QStringList m_markers;
     QString m_greedy;
+    unsigned long long m_ceiling = 0;
 };
 
 void OfficeMemoryTest::initTestCase() {
@@ -132,7 +138,8 @@ void OfficeMemoryTest::removePdfs() {
         QFile::remove(pdfBeside(s));
 }
 
-// Control: an office with nothing to bound it grows past the tests' ceiling on the document.
+// Control: an office with nothing to bound it grows on the document, well past the ceiling the
+// tests then set.
 void OfficeMemoryTest::plainOfficeOutgrowsTheCeiling() {
     MemorySampler memory;
     {
@@ -144,7 +151,8 @@ void OfficeMemoryTest::plainOfficeOutgrowsTheCeiling() {
         }
     }
     qInfo("a plain office on the document held %llu MB at most", memory.peak() / MB);
-    QVERIFY2(memory.peak() > ceiling, qPrintable(QString::number(memory.peak() / MB)));
+    QVERIFY2(memory.peak() > 2 * greedyMark, qPrintable(QString::number(memory.peak() / MB)));
+    m_ceiling = memory.peak() - belowPlain;
 }
 
 void OfficeMemoryTest::greedyDocumentEndsTheRun_data() {
@@ -175,6 +183,9 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
     std::optional<PrintJobNames> jobs;
     if (print)
         jobs.emplace();
+    if (!m_ceiling)
+        QSKIP("no ceiling: the control did not run");
+    const unsigned long long ceiling = m_ceiling;
     const auto t = windowWithCeiling(offices, ceiling);
     {
         MemorySampler memory(greedyMark);
@@ -185,9 +196,11 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
         QCOMPARE(t->dialogs.errors.size(), 1);
         const QString text = t->dialogs.errors[0].text;
         QVERIFY2(text.contains(QStringLiteral("„%1“").arg(m_greedy)) &&
-                     text.contains(QStringLiteral(
-                         ": Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier "
-                         "belegen darf (höchstens 1,2 GB), und LibreOffice wurde deshalb beendet")),
+                     text.contains(
+                         QStringLiteral(
+                             ": Das Dokument braucht mehr Arbeitsspeicher, als LibreOffice hier "
+                             "belegen darf (höchstens %1), und LibreOffice wurde deshalb beendet")
+                             .arg(office::sizeText(ceiling))),
                  qPrintable(text));
         qInfo("offices' memory at most %llu MB; %lld ms from then to the message",
               memory.peak() / MB,
