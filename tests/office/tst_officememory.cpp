@@ -32,24 +32,24 @@ constexpr unsigned long long MB = 1ull << 20;
 // (LibreOffice 25.2 about 1.4 GB, 7.4 about 0.8 GB): far above what the two offices of a run hold
 // at rest (about 500 MB and 400 MB), within reach of the office that works on the document.
 constexpr unsigned long long belowPlain = 150 * MB;
-// What an office holds once it works on the greedy document, and on no other (the recycling
-// keeps an office under 300 MB).
-constexpr unsigned long long greedyMark = 400 * MB;
+// More than the two offices of a run hold at rest.
+constexpr unsigned long long atRest = 500 * MB;
 
-// Kills each office of this process that opens the file, as the kernel's out-of-memory killer
-// ends an office that grows on a document, and counts them.
-class Reaper {
+// Counts the offices of this process that open the file; with kill, it also kills each, as the
+// kernel's out-of-memory killer ends an office that grows on a document.
+class Openers {
 public:
-    explicit Reaper(const QString& path)
+    Openers(const QString& path, bool kill)
         : m_path(QFileInfo(path).canonicalFilePath())
+        , m_kill(kill)
         , m_thread([this] { loop(); }) {}
-    ~Reaper() {
+    ~Openers() {
         m_stop = true;
         m_thread.join();
     }
-    QSet<pid_t> killed() const {
+    QSet<pid_t> offices() const {
         std::lock_guard lock(m_mutex);
-        return m_killed;
+        return m_offices;
     }
 
 private:
@@ -64,9 +64,10 @@ private:
                      fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
                     if (QFile::symLinkTarget(fds.filePath(fd)) != m_path)
                         continue;
-                    ::kill(pid, SIGKILL);
+                    if (m_kill)
+                        ::kill(pid, SIGKILL);
                     std::lock_guard lock(m_mutex);
-                    m_killed.insert(pid);
+                    m_offices.insert(pid);
                     break;
                 }
             }
@@ -75,8 +76,9 @@ private:
     }
 
     const QString m_path;
+    const bool m_kill;
     mutable std::mutex m_mutex;
-    QSet<pid_t> m_killed;
+    QSet<pid_t> m_offices;
     std::atomic<bool> m_stop = false;
     std::thread m_thread;
 };
@@ -151,7 +153,7 @@ void OfficeMemoryTest::plainOfficeOutgrowsTheCeiling() {
         }
     }
     qInfo("a plain office on the document held %llu MB at most", memory.peak() / MB);
-    QVERIFY2(memory.peak() > 2 * greedyMark, qPrintable(QString::number(memory.peak() / MB)));
+    QVERIFY2(memory.peak() > atRest + belowPlain, qPrintable(QString::number(memory.peak() / MB)));
     m_ceiling = memory.peak() - belowPlain;
 }
 
@@ -188,7 +190,8 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
     const unsigned long long ceiling = m_ceiling;
     const auto t = windowWithCeiling(offices, ceiling);
     {
-        MemorySampler memory(greedyMark);
+        MemorySampler memory;
+        const Openers openers(m_greedy, false);
         for (const QString& s : list)
             t->window->AddFile(s);
         t->click(button.toLatin1().constData());
@@ -216,7 +219,7 @@ void OfficeMemoryTest::greedyDocumentEndsTheRun() {
                       .count()));
         QVERIFY2(memory.peak() <= ceiling, qPrintable(QString::number(memory.peak() / MB)));
         // No second office was given the document.
-        QCOMPARE(memory.marked().size(), 1);
+        QCOMPARE(openers.offices().size(), 1);
     }
     if (print) {
         QTRY_COMPARE_WITH_TIMEOUT(jobs->names().size(), 2, 30000);
@@ -261,11 +264,11 @@ void OfficeMemoryTest::officeDiesUnderTheDocument() {
     const auto t = windowWithCeiling(offices, 0);
     QSet<pid_t> opened;
     {
-        Reaper reaper(fatal);
+        Openers reaper(fatal, true);
         for (const QString& s : list)
             t->window->AddFile(s);
         t->click("btPDF");
-        opened = reaper.killed();
+        opened = reaper.offices();
     }
     QCOMPARE(t->dialogs.errors.size(), 1);
     const QString text = t->dialogs.errors[0].text;
