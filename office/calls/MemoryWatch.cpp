@@ -66,21 +66,33 @@ void MemoryWatch::beginRun() {
     m_peak = 0;
 }
 
-unsigned long long MemoryWatch::held() {
+std::vector<MemoryWatch::Held> MemoryWatch::read() {
     std::vector<std::shared_ptr<Entry>> entries;
     {
         std::lock_guard lock(m_mutex);
+        std::erase_if(m_entries, [](const std::shared_ptr<Entry>& e) {
+            std::lock_guard entryLock(e->mutex);
+            return e->gone;
+        });
         entries = m_entries;
     }
-    unsigned long long sum = 0;
+    std::vector<Held> held;
     for (const auto& entry : entries) {
         std::lock_guard lock(entry->mutex);
+        // One told to end is on its way out; counted, it would take the next one with it.
         if (entry->gone || entry->ended)
             continue;
         const pid_t leader = entry->leader();
         if (leader > 0)
-            sum += groupResidentBytes(leader).value_or(0);
+            held.push_back({entry, groupResidentBytes(leader).value_or(0)});
     }
+    return held;
+}
+
+unsigned long long MemoryWatch::held() {
+    unsigned long long sum = 0;
+    for (const Held& h : read())
+        sum += h.bytes;
     return sum;
 }
 
@@ -95,31 +107,14 @@ void MemoryWatch::loop() {
 }
 
 void MemoryWatch::look() {
-    std::vector<std::shared_ptr<Entry>> entries;
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_entries, [](const std::shared_ptr<Entry>& e) {
-            std::lock_guard entryLock(e->mutex);
-            return e->gone;
-        });
-        entries = m_entries;
-    }
     unsigned long long sum = 0;
     unsigned long long largestBytes = 0;
     std::shared_ptr<Entry> largest;
-    for (const auto& entry : entries) {
-        std::lock_guard lock(entry->mutex);
-        // One told to end is on its way out; counted, it would take the next one with it.
-        if (entry->gone || entry->ended)
-            continue;
-        const pid_t leader = entry->leader();
-        if (leader <= 0)
-            continue;
-        const unsigned long long bytes = groupResidentBytes(leader).value_or(0);
-        sum += bytes;
-        if (bytes > largestBytes) {
-            largestBytes = bytes;
-            largest = entry;
+    for (const Held& h : read()) {
+        sum += h.bytes;
+        if (h.bytes > largestBytes) {
+            largestBytes = h.bytes;
+            largest = h.entry;
         }
     }
     m_peak = std::max<unsigned long long>(m_peak, sum);

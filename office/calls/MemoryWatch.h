@@ -71,7 +71,12 @@ private:
     void loop();
     // Reads every office once and ends the largest where they hold too much.
     void look();
-    // What the offices hold now, in all.
+    // What each office that is not told to end holds now, and all of them.
+    struct Held {
+        std::shared_ptr<Entry> entry;
+        unsigned long long bytes;
+    };
+    std::vector<Held> read();
     unsigned long long held();
 
     const MemoryCeiling m_ceiling;
