@@ -5,7 +5,8 @@
 // the first page that breaks elsewhere, and the reference's fonts that draw text and that ours
 // does not show by name or stand-in.
 // bench_fidelity [folder [made]]: with made, the PDFs already in that folder (NAME.pdf, from
-// another run or program) are measured instead.
+// another run or program) are measured instead. With KOLVENT_KEEP_PDFS naming a folder, our
+// PDFs are left there to look at.
 
 #include "OfficeTestSupport.h"
 #include "PdfLayout.h"
@@ -245,6 +246,12 @@ int main(int argc, char** argv) {
                 std::printf("%-34s failed: %s\n", qPrintable(base), e.what());
                 continue;
             }
+        }
+        if (const QString keep = qEnvironmentVariable("KOLVENT_KEEP_PDFS");
+            made.isEmpty() && !keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(QDir(keep).filePath(base + QStringLiteral(".pdf")));
+            QFile::copy(pdf, QDir(keep).filePath(base + QStringLiteral(".pdf")));
         }
         const auto theirs = pdfPages(reference);
         const auto ours = pdfPages(pdf);
