@@ -13,9 +13,10 @@ css::uno::Sequence<css::beans::PropertyValue> pdfExportArguments() {
         property("DisplayPDFDocumentTitle", css::uno::Any(true)),
         // Headings become the PDF's outline, as in the word processor's own export.
         property("ExportBookmarks", css::uno::Any(true)),
-        // Empty pages the office would add to keep left and right pages apart are not in the
-        // word processor's PDF either.
-        property("IsSkipEmptyPages", css::uno::Any(true)),
+        // The empty page before a section that must begin on an odd (or even) page stays, as
+        // in the word processor's own PDF: without it, every later page of such a document
+        // numbers, and breaks, elsewhere.
+        property("IsSkipEmptyPages", css::uno::Any(false)),
     });
     return properties({
         property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),

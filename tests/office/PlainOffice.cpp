@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -49,6 +50,7 @@ struct PlainOffice::State {
     QProcess process;
     Ref<css::bridge::XBridge> bridge;
     Ref<css::frame::XDesktop2> desktop;
+    Settings settings;
 
     void start() {
         QStringList args = {
@@ -72,9 +74,21 @@ struct PlainOffice::State {
     }
 };
 
-PlainOffice::PlainOffice()
+PlainOffice::PlainOffice(const Settings& settings)
     : m_state(std::make_unique<State>()) {
     State& s = *m_state;
+    s.settings = settings;
+    if (!settings.uiLocale.isEmpty()) {
+        QDir().mkpath(s.dir.filePath(QStringLiteral("profile/user")));
+        QFile registry(s.dir.filePath(QStringLiteral("profile/user/registrymodifications.xcu")));
+        if (!registry.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the plain office's profile cannot be written");
+        registry.write(
+            R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>)" +
+            settings.uiLocale.toUtf8() + "</value></prop></item>\n</oor:items>\n");
+    }
     s.start();
     const auto local = localContext();
     QElapsedTimer waited;
@@ -145,9 +159,14 @@ QString PlainOffice::open(const QString& path, bool macros) {
         if (!document.is())
             throw std::runtime_error(("the plain office cannot open " + path).toStdString());
         Ref<css::frame::XStorable>(document, css::uno::UNO_QUERY_THROW)
-            ->storeToURL(pdf, properties({property("FilterName",
-                                                   css::uno::Any(OUString("writer_pdf_Export"))),
-                                          property("Overwrite", css::uno::Any(true))}));
+            ->storeToURL(
+                pdf,
+                properties(
+                    {property("FilterName", css::uno::Any(OUString("writer_pdf_Export"))),
+                     property("FilterData",
+                              css::uno::Any(properties({property(
+                                  "IsSkipEmptyPages", css::uno::Any(s.settings.skipEmptyPages))}))),
+                     property("Overwrite", css::uno::Any(true))}));
         Ref<css::util::XCloseable>(document, css::uno::UNO_QUERY_THROW)->close(true);
     });
     // A question that bypasses the handler would hold the call for ever: the office goes.

@@ -13,7 +13,18 @@ namespace officetest {
 // what a document does when nothing stops it.
 class PlainOffice {
 public:
-    PlainOffice();
+    // What a user may have set otherwise than the office's defaults.
+    struct Settings {
+        // The language of the office's user interface ("de-DE"); the office's own choice when
+        // empty.
+        QString uiLocale;
+        // The PDF export leaves out the empty pages the office adds between sections.
+        bool skipEmptyPages = false;
+    };
+
+    PlainOffice()
+        : PlainOffice(Settings{}) {}
+    explicit PlainOffice(const Settings& settings);
     ~PlainOffice();
 
     // Opens the document (with its macros allowed when macros is set), exports it as a PDF into

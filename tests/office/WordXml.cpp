@@ -21,7 +21,7 @@ QByteArray run(const QString& text) {
 
 QByteArray contentTypes() {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)";
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)";
 }
 
 QByteArray packageRelations() {
@@ -38,7 +38,8 @@ QByteArray documentRelations(const WordXml& d) {
     }
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)" +
-           link + "</Relationships>";
+           link +
+           R"(<Relationship Id="rIdHeader" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/></Relationships>)";
 }
 
 QByteArray styles(const WordXml& d) {
@@ -51,7 +52,9 @@ QByteArray styles(const WordXml& d) {
            R"("/><w:sz w:val=")" + QByteArray::number(d.halfPoints) + R"("/><w:lang w:val=")" +
            escaped(d.language) +
            (d.eastAsiaFont.isEmpty() ? QByteArray() : R"(" w:eastAsia=")" + escaped(d.language)) +
-           R"("/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style><w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style><w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/></w:style></w:styles>)";
+           R"("/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)" +
+           d.moreStyles +
+           R"(<w:style w:type="character" w:styleId="Hyperlink"><w:name w:val="Hyperlink"/><w:rPr><w:color w:val="0563C1"/><w:u w:val="single"/></w:rPr></w:style><w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/></w:style></w:styles>)";
 }
 
 QByteArray settings(const WordXml& d) {
@@ -71,7 +74,37 @@ QByteArray core(const WordXml& d) {
            escaped(d.title) + "</dc:title></cp:coreProperties>";
 }
 
+// The page, its margins and its header, as every section of the document has them.
+QByteArray sectionProperties(const WordXml& d, const QString& type) {
+    return R"(<w:sectPr>)" +
+           (d.header.isEmpty()
+                ? QByteArray()
+                : QByteArray(R"(<w:headerReference w:type="default" r:id="rIdHeader"/>)")) +
+           R"(<w:type w:val=")" + escaped(type) + R"("/><w:pgSz w:w=")" +
+           QByteArray::number(d.pageWidth) + R"(" w:h="16838"/><w:pgMar w:top="1417" w:right=")" +
+           QByteArray::number(d.margin) + R"(" w:bottom="1134" w:left=")" +
+           QByteArray::number(d.margin) +
+           R"(" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)";
+}
+
+QByteArray header(const WordXml& d) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:hdr )" + ns +
+           ">" + d.header + "</w:hdr>";
+}
+
 } // namespace
+
+QByteArray sectionBreak(const WordXml& document, const QString& type) {
+    return "<w:p><w:pPr>" + sectionProperties(document, type) + "</w:pPr></w:p>";
+}
+
+QByteArray field(const QString& instruction, const QString& result) {
+    return R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve">)" +
+           escaped(instruction) +
+           R"(</w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)" + run(result) +
+           R"(<w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+}
 
 QByteArray paragraph(const QString& text, const QString& style) {
     const QByteArray properties =
@@ -104,16 +137,14 @@ QByteArray docx(const WordXml& d) {
     const QByteArray document =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document )" +
-        ns + "><w:body>" + d.body + R"(<w:sectPr><w:pgSz w:w=")" + QByteArray::number(d.pageWidth) +
-        R"(" w:h="16838"/><w:pgMar w:top="1417" w:right=")" + QByteArray::number(d.margin) +
-        R"(" w:bottom="1134" w:left=")" + QByteArray::number(d.margin) +
-        R"(" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)";
+        ns + "><w:body>" + d.body + sectionProperties(d, d.lastSection) + "</w:body></w:document>";
     return storedZip({{"[Content_Types].xml", contentTypes()},
                       {"_rels/.rels", packageRelations()},
                       {"word/_rels/document.xml.rels", documentRelations(d)},
                       {"word/document.xml", document},
                       {"word/styles.xml", styles(d)},
                       {"word/settings.xml", settings(d)},
+                      {"word/header1.xml", header(d)},
                       {"docProps/core.xml", core(d)}});
 }
 

@@ -29,6 +29,12 @@ struct WordXml {
     // The page's width and its left and right margins, in twentieths of a point.
     int pageWidth = 11906;
     int margin = 1417;
+    // Paragraph styles besides Normal and Heading1 (<w:style> elements).
+    QByteArray moreStyles;
+    // The paragraphs of every page's header; none when empty.
+    QByteArray header;
+    // How the last section begins (Word's w:type: "nextPage", "oddPage", "evenPage").
+    QString lastSection = QStringLiteral("nextPage");
 };
 
 // A paragraph of plain text, in the given style when there is one ("Heading1").
@@ -38,6 +44,12 @@ QByteArray paragraph(const QString& text, const QString& style = {});
 QByteArray tableRow(const QStringList& cells, const QList<int>& widths = {});
 // A paragraph holding a link to the document's linkTarget.
 QByteArray hyperlink(const QString& text);
+
+// A paragraph that ends a section, the next one beginning as type says ("oddPage"): Word's
+// section break, with the document's page and header.
+QByteArray sectionBreak(const WordXml& document, const QString& type);
+// A paragraph holding a field as Word writes it in full (its instruction, then its result).
+QByteArray field(const QString& instruction, const QString& result);
 
 QByteArray docx(const WordXml& document);
 

@@ -1,0 +1,61 @@
+#include "office/corrections/StyleReferences.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/ReferenceFieldSource.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XRefreshable.hpp>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
+    try {
+        const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
+        const Ref<css::style::XStyleFamiliesSupplier> families(document, css::uno::UNO_QUERY);
+        if (!supplier.is() || !families.is())
+            return;
+        const Ref<css::container::XEnumerationAccess> fields = supplier->getTextFields();
+        const Ref<css::container::XNameAccess> styles(
+            families->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
+        bool changed = false;
+        const auto each = fields->createEnumeration();
+        while (each->hasMoreElements()) {
+            const Ref<css::lang::XServiceInfo> info(each->nextElement(), css::uno::UNO_QUERY);
+            if (!info.is() || !info->supportsService("com.sun.star.text.TextField.GetReference"))
+                continue;
+            const Ref<css::beans::XPropertySet> field(info, css::uno::UNO_QUERY_THROW);
+            sal_Int16 source = -1;
+            OUString name;
+            if (!(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
+                source != css::text::ReferenceFieldSource::STYLE ||
+                !(field->getPropertyValue("SourceName") >>= name) || !styles->hasByName(name))
+                continue;
+            const Ref<css::beans::XPropertySet> style(styles->getByName(name),
+                                                      css::uno::UNO_QUERY_THROW);
+            OUString shown;
+            if ((style->getPropertyValue("DisplayName") >>= shown) && !shown.isEmpty() &&
+                shown != name) {
+                field->setPropertyValue("SourceName", css::uno::Any(shown));
+                changed = true;
+            }
+        }
+        if (!changed)
+            return;
+        if (const Ref<css::util::XRefreshable> refreshable{fields, css::uno::UNO_QUERY};
+            refreshable.is())
+            refreshable->refresh();
+        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
+            modifiable.is() && modifiable->isModified())
+            modifiable->setModified(false);
+    } catch (const css::uno::Exception&) {
+        // The fields stay as the import left them; an office gone meanwhile fails the next call.
+    }
+}
+
+} // namespace office

@@ -1,0 +1,95 @@
+// Pages as the word processor breaks and heads them: the empty page before a section that must
+// begin on an odd page, and the chapter that a header takes from the text.
+
+#include "OfficeTestSupport.h"
+
+#include <QTest>
+
+using namespace officetest;
+
+class OfficePagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sectionsBeginOnOddPages();
+    void headersNameTheChapter();
+    void cleanupTestCase();
+
+private:
+    DocumentPdfs m_pdfs;
+};
+
+namespace {
+
+// Each page's first line, its words joined; an empty page as an empty string.
+QStringList firstLines(const QString& pdf) {
+    QStringList lines;
+    for (const PdfPage& page : pdfPages(pdf)) {
+        QStringList words;
+        if (!page.isEmpty()) {
+            for (const PdfWord& word : page.first().words)
+                words << word.text;
+        }
+        lines << words.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+} // namespace
+
+void OfficePagesTest::initTestCase() {
+    QVERIFY(m_pdfs.start());
+}
+
+void OfficePagesTest::cleanupTestCase() {
+    m_pdfs.finish();
+}
+
+// A thesis whose chapters each begin on a right-hand (odd) page: Word's PDF holds the empty page
+// before each, and every later page numbers and breaks as in print.
+void OfficePagesTest::sectionsBeginOnOddPages() {
+    WordXml document;
+    document.lastSection = QStringLiteral("oddPage");
+    document.body = paragraph(QStringLiteral("Vorwort")) +
+                    sectionBreak(document, QStringLiteral("nextPage")) +
+                    paragraph(QStringLiteral("Kapitel eins")) +
+                    sectionBreak(document, QStringLiteral("oddPage")) +
+                    paragraph(QStringLiteral("Kapitel zwei"));
+    const QStringList words{QStringLiteral("Vorwort"), QString(), QStringLiteral("Kapitel eins"),
+                            QString(), QStringLiteral("Kapitel zwei")};
+    QCOMPARE(firstLines(m_pdfs.exportPdf(QStringLiteral("Kapitel"), document)), words);
+    // The control: an export that leaves the empty pages out, as ours did, puts every chapter
+    // on the page before Word's.
+    PlainOffice skipping(PlainOffice::Settings{.uiLocale = {}, .skipEmptyPages = true});
+    QCOMPARE(firstLines(skipping.open(m_pdfs.filePath(QStringLiteral("Kapitel.docx")))),
+             (QStringList{QStringLiteral("Vorwort"), QStringLiteral("Kapitel eins"),
+                          QStringLiteral("Kapitel zwei")}));
+}
+
+// A German Word names its heading style "Überschrift 1", and a header's style reference asks
+// for the text of the last paragraph in it: the chapter's title on each page.
+void OfficePagesTest::headersNameTheChapter() {
+    WordXml document;
+    document.language = QStringLiteral("en-US");
+    document.moreStyles =
+        R"(<w:style w:type="paragraph" w:styleId="berschrift1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:pageBreakBefore/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)";
+    document.header = field(QStringLiteral(" STYLEREF  \"Überschrift 1\"  \\* MERGEFORMAT "),
+                            QStringLiteral("Introduction"));
+    document.body = paragraph(QStringLiteral("Introduction"), QStringLiteral("berschrift1")) +
+                    paragraph(QStringLiteral("Why we wrote it.")) +
+                    paragraph(QStringLiteral("Architecture"), QStringLiteral("berschrift1")) +
+                    paragraph(QStringLiteral("How it is built."));
+    const QStringList headed{QStringLiteral("Introduction"), QStringLiteral("Architecture")};
+    QCOMPARE(firstLines(m_pdfs.exportPdf(QStringLiteral("Thesis"), document)), headed);
+    // The control: an office with a German user interface finds its own heading style of that
+    // name, which no paragraph uses, and prints its error in the header.
+    PlainOffice german(
+        PlainOffice::Settings{.uiLocale = QStringLiteral("de-DE"), .skipEmptyPages = false});
+    const QStringList shown =
+        firstLines(german.open(m_pdfs.filePath(QStringLiteral("Thesis.docx"))));
+    QVERIFY2(shown.size() == 2 && shown != headed, qPrintable(shown.join(QStringLiteral(" | "))));
+}
+
+QTEST_GUILESS_MAIN(OfficePagesTest)
+#include "tst_officepages.moc"
