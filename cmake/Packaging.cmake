@@ -56,7 +56,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 # Fonts for every script and emoji, the other stand-ins (a missing one leaves its font to
 # fontconfig), free families that documents name (set as themselves) and more hyphenation
 # patterns.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libreoffice-l10n-de, qt6-wayland, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, fonts-roboto-unhinted, fonts-anonymous-pro, fonts-clear-sans, fonts-wqy-zenhei, fonts-ipafont-mincho, fonts-ipafont-gothic, fonts-arphic-gbsn00lp, fonts-arphic-uming, fonts-nanum, fonts-unfonts-core, fonts-comic-neue, fonts-paratype, fonts-open-sans, fonts-lato, hyphen-en-gb, hyphen-fr, hyphen-it, hyphen-es")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, libreoffice-l10n-de, qt6-wayland, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji, fonts-roboto-unhinted, fonts-anonymous-pro, fonts-clear-sans, fonts-wqy-zenhei, fonts-ipafont-mincho, fonts-ipafont-gothic, fonts-arphic-gbsn00lp, fonts-arphic-uming, fonts-nanum, fonts-unfonts-core, fonts-comic-neue, fonts-liberation-sans-narrow | fonts-liberation, fonts-lindenhill, fonts-isabella, fonts-adf-gillius, fonts-paratype, fonts-open-sans, fonts-lato, hyphen-en-gb, hyphen-fr, hyphen-it, hyphen-es")
 # The package's binary is stripped; its debug information goes into kolvent-dbgsym (.ddeb).
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RepairDbgsym.cmake)

@@ -13,7 +13,8 @@ build_pkgs=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-translation
     fonts-crosextra-carlito fonts-liberation2 fonts-dejavu-core fonts-freefont-ttf fonts-urw-base35
     fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-roboto-unhinted fonts-anonymous-pro
     fonts-clear-sans fonts-wqy-zenhei fonts-ipafont-mincho fonts-ipafont-gothic fonts-arphic-gbsn00lp
-    fonts-arphic-uming fonts-nanum fonts-unfonts-core fonts-comic-neue
+    fonts-arphic-uming fonts-nanum fonts-unfonts-core fonts-comic-neue fonts-lindenhill fonts-isabella
+    fonts-adf-gillius
     # Free families that documents name, set as themselves.
     fonts-paratype fonts-open-sans fonts-lato
     hyphen-de hyphen-en-us hyphen-en-gb hyphen-fr hyphen-it hyphen-es)
@@ -29,6 +30,13 @@ fi
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+# Liberation Sans Narrow, Arial Narrow's twin: Debian 13 packages it on its own, Debian 12 only
+# with Liberation's first version.
+if [ "$codename" = bookworm ]; then
+    want+=(fonts-liberation)
+else
+    want+=(fonts-liberation-sans-narrow)
+fi
 backports=""
 if [ "$codename" = bookworm ] && [ "${KOLVENT_LIBREOFFICE:-backports}" != system ]; then
     backports=bookworm-backports

@@ -49,8 +49,8 @@ QByteArray styles(const WordXml& d) {
 <w:styles )" +
            ns + R"(><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=")" + font +
            R"(" w:hAnsi=")" + font + R"(" w:eastAsia=")" + eastAsia + R"(" w:cs=")" + font +
-           R"("/><w:sz w:val=")" + QByteArray::number(d.halfPoints) + R"("/><w:lang w:val=")" +
-           escaped(d.language) +
+           R"("/>)" + (d.bold ? "<w:b/>" : "") + R"(<w:sz w:val=")" +
+           QByteArray::number(d.halfPoints) + R"("/><w:lang w:val=")" + escaped(d.language) +
            (d.eastAsiaFont.isEmpty() ? QByteArray() : R"(" w:eastAsia=")" + escaped(d.language)) +
            R"("/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:keepNext/><w:outlineLvl w:val="0"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>)" +
            d.moreStyles +

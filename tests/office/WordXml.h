@@ -21,6 +21,8 @@ struct WordXml {
     // settings; left out when empty.
     QString characterSpacing;
     int halfPoints = 22;
+    // Every run in the bold face.
+    bool bold = false;
     // Word's automatic hyphenation, saved in the document's settings.
     bool autoHyphenation = false;
     QString title;

@@ -66,43 +66,54 @@ const QString sentence =
 
 void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     QTest::addColumn<QString>("font");
+    QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shownAs");
     QTest::addColumn<int>("advance");
     const QString english = QStringLiteral("en-US");
     // Twins: Carlito by Debian (without its ligatures), Caladea as the program brings it.
-    QTest::newRow("Calibri") << QStringLiteral("Calibri") << english << sentence
+    QTest::newRow("Calibri") << QStringLiteral("Calibri") << false << english << sentence
                              << QStringLiteral("Kolvent Sans") << 25807;
-    QTest::newRow("Cambria") << QStringLiteral("Cambria") << english << sentence
+    QTest::newRow("Cambria") << QStringLiteral("Cambria") << false << english << sentence
                              << QStringLiteral("Caladea") << 27156;
     // Only the characters whose widths Word's PDFs give, and of them those where fontconfig's
     // usual picks differ most.
-    QTest::newRow("Century") << QStringLiteral("Century") << english
+    QTest::newRow("Century") << QStringLiteral("Century") << false << english
                              << QStringLiteral("Open one page on the go 2006.")
                              << QStringLiteral("Kolvent C059") << 14059;
     // No twin: the stand-ins whose widths were measured closest.
-    QTest::newRow("Aptos") << QStringLiteral("Aptos") << english << sentence
+    QTest::newRow("Aptos") << QStringLiteral("Aptos") << false << english << sentence
                            << QStringLiteral("Kolvent FreeSans") << 27078;
-    QTest::newRow("Georgia") << QStringLiteral("Georgia") << english << sentence
+    QTest::newRow("Georgia") << QStringLiteral("Georgia") << false << english << sentence
                              << QStringLiteral("Kolvent P052") << 28271;
+    QTest::newRow("Lucida Fax") << QStringLiteral("Lucida Fax") << false << english << sentence
+                                << QStringLiteral("DejaVu Serif") << 32550;
+    // A narrow face by its twin; a monospaced one in bold, whose advances Word's PDFs give apart.
+    QTest::newRow("Arial Narrow") << QStringLiteral("Arial Narrow") << false << english
+                                  << QStringLiteral("Price list for faded carpets")
+                                  << QStringLiteral("Liberation Sans Narrow") << 9480;
+    QTest::newRow("Consolas, bold") << QStringLiteral("Consolas") << true << english
+                                    << QStringLiteral("while (a <= b) { print(c[15]); }")
+                                    << QStringLiteral("Anonymous Pro") << 17600;
     // East Asian documents name their fonts in their own language. MS Mincho sets Latin letters
     // at half an em each; Malgun Gothic's Hangul syllables are an em wide.
     QTest::newRow("MS Mincho, by its Japanese name")
-        << QStringLiteral("ＭＳ 明朝") << QStringLiteral("ja-JP") << sentence
+        << QStringLiteral("ＭＳ 明朝") << false << QStringLiteral("ja-JP") << sentence
         << QStringLiteral("Kolvent Mincho") << int(sentence.size()) * 500;
     QTest::newRow("Malgun Gothic, by its Korean name")
-        << QStringLiteral("맑은 고딕") << QStringLiteral("ko-KR")
+        << QStringLiteral("맑은 고딕") << false << QStringLiteral("ko-KR")
         << QStringLiteral("이문서는오픈체인프로젝트의공식번역본입니다")
         << QStringLiteral("Kolvent Gothic") << 21000;
     // The office draws a symbol font's characters from its own OpenSymbol; a bullet's width is
     // the tab's business, so only the font is checked.
-    QTest::newRow("Symbol") << QStringLiteral("Symbol") << english << QString()
+    QTest::newRow("Symbol") << QStringLiteral("Symbol") << false << english << QString()
                             << QStringLiteral("OpenSymbol") << 0;
 }
 
 void OfficeLayoutTest::fontsKeepTheirWidths() {
     QFETCH(QString, font);
+    QFETCH(bool, bold);
     QFETCH(QString, language);
     QFETCH(QString, text);
     QFETCH(QString, shownAs);
@@ -112,6 +123,7 @@ void OfficeLayoutTest::fontsKeepTheirWidths() {
     auto pdfIn = [&](const QString& family) {
         WordXml document;
         document.font = family;
+        document.bold = bold;
         document.language = language;
         // Word writes a symbol font's character as a symbol of its own, as for its bullets.
         document.body = advance ? paragraph(text)
