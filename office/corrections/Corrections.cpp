@@ -1,6 +1,7 @@
 #include "office/corrections/Corrections.h"
 
 #include "office/corrections/CellMargins.h"
+#include "office/corrections/MathObjects.h"
 #include "office/corrections/StyleReferences.h"
 #include "office/corrections/TrackedChanges.h"
 
@@ -13,6 +14,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
     {"the cell widths the .docx import rounds away", true,
      [](const JustLoaded& d) { restoreCellWidths(d.component); }},
+    {"the formulas the .docx import sets in the office's own math fonts and size", true,
+     [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
     {"tracked changes marked up where Word prints them made", false,

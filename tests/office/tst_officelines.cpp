@@ -22,6 +22,7 @@ private slots:
     void punctuationCompressedWhereAsked();
     void wordsKeepTheColumnsSizedForThem();
     void trackedChangesAsMade();
+    void formulasAsWideAsWords();
     void cleanupTestCase();
 
 private:
@@ -218,6 +219,29 @@ void OfficeLinesTest::trackedChangesAsMade() {
     PlainOffice plain;
     const QString marked = lineOf(plain.open(m_pdfs.filePath(QStringLiteral("Befund.docx"))));
     QVERIFY2(marked.contains(QStringLiteral("vorläufig")), qPrintable(marked));
+}
+
+// Word sets an equation in its math font at the size of the text around it, with a fixed space
+// around each operator; the office's import hands it to a formula object of its own, 12 pt in
+// Liberation Serif, spaced by a tenth of each operator's width.
+void OfficeLinesTest::formulasAsWideAsWords() {
+    // Word's width at 11 pt: the advances its PDFs embed for its math font's italic f, x, a, x, b,
+    // its parentheses, "=" and "+" (5.034 em), and 5/18 em either side of "=", 4/18 of "+".
+    const double word = 6.034 * 11;
+    WordXml document;
+    document.body =
+        R"(<w:p><m:oMathPara xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math">)"
+        R"(<m:oMath><m:r><w:rPr><w:rFonts w:ascii="Cambria Math" w:hAnsi="Cambria Math"/></w:rPr>)"
+        R"(<m:t>f(x)=ax+b</m:t></m:r></m:oMath></m:oMathPara></w:p>)";
+    const double width = firstLine(exportPdf(QStringLiteral("Formel"), document)).width();
+    QVERIFY2(qAbs(width / word - 1) <= 0.03,
+             qPrintable(QStringLiteral("%1 pt where Word has %2 pt").arg(width).arg(word)));
+    // The control: the office's own formula comes out a tenth narrower.
+    PlainOffice plain;
+    const double plainWidth =
+        firstLine(plain.open(m_pdfs.filePath(QStringLiteral("Formel.docx")))).width();
+    QVERIFY2(qAbs(plainWidth / word - 1) > 0.05,
+             qPrintable(QStringLiteral("%1 pt on its own").arg(plainWidth)));
 }
 
 QTEST_GUILESS_MAIN(OfficeLinesTest)
