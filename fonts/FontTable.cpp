@@ -38,7 +38,7 @@ InstalledFace installedFace(const char* family) {
     return found;
 }
 
-QList<InstalledFace> installedFaces(const char* family) {
+QList<InstalledFace> installedFaces(const char* family, bool regularOnly) {
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_STYLE, FC_WEIGHT, FC_SLANT,
@@ -84,6 +84,8 @@ QList<InstalledFace> installedFaces(const char* family) {
     for (const InstalledFace& face : chosen) {
         if (!face.file.isEmpty())
             faces.append(face);
+        if (regularOnly)
+            break;
     }
     return faces;
 }

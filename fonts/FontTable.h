@@ -42,6 +42,9 @@ struct DerivedStandIn {
     // Each of the source's upright and italic faces in its regular and bold weight, not the
     // first face alone.
     bool everyFace = false;
+    // Of those, the upright regular face alone: for an original that has no other, whose bold
+    // and italic Word makes from the regular outlines, with the regular's widths.
+    bool regularFaceOnly = false;
 };
 
 std::span<const DerivedStandIn> derivedStandIns();
@@ -57,8 +60,9 @@ struct InstalledFace {
 
 InstalledFace installedFace(const char* family);
 // The family's faces of normal width in regular and bold weight, upright and italic, one each
-// and by style name; none where fontconfig has no such family.
-QList<InstalledFace> installedFaces(const char* family);
+// and by style name (the upright regular one alone where asked); none where fontconfig has no
+// such family.
+QList<InstalledFace> installedFaces(const char* family, bool regularOnly = false);
 
 // Whether fontconfig has a font of exactly this family (no substitutes).
 bool fontFamilyInstalled(const char* family);

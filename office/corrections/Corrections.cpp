@@ -2,6 +2,7 @@
 
 #include "office/corrections/CellMargins.h"
 #include "office/corrections/MathObjects.h"
+#include "office/corrections/PageTopSpacing.h"
 #include "office/corrections/StyleReferences.h"
 #include "office/corrections/TrackedChanges.h"
 
@@ -16,6 +17,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { restoreCellWidths(d.component); }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
+    {"the space before a heading that its style begins on a new page", true,
+     [](const JustLoaded& d) { dropSpaceAtPageTop(d.component); }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
     {"tracked changes marked up where Word prints them made", false,

@@ -84,7 +84,8 @@ QList<Derivable> derivableStandIns() {
     QList<Derivable> derivable;
     for (const DerivedStandIn& standIn : fonts::derivedStandIns()) {
         if (standIn.everyFace) {
-            for (const InstalledFace& face : fonts::installedFaces(standIn.source))
+            for (const InstalledFace& face :
+                 fonts::installedFaces(standIn.source, standIn.regularFaceOnly))
                 derivable.append({&standIn, face});
             continue;
         }
@@ -98,7 +99,7 @@ QList<Derivable> derivableStandIns() {
 // A changed source or derivation makes another font, and so another profile template. The
 // version counts changes to how fonts are derived.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
-    QByteArray key = "derived 4\n";
+    QByteArray key = "derived 5\n";
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
         key += QByteArray(d.standIn->family) + ' ' + d.source.style.toUtf8() + ' ' +

@@ -81,12 +81,16 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
     // usual picks differ most.
     QTest::newRow("Century") << QStringLiteral("Century") << false << english
                              << QStringLiteral("Open one page on the go 2006.")
-                             << QStringLiteral("Kolvent C059") << 14059;
+                             << QStringLiteral("Kolvent Century") << 14059;
+    // Windows' Century has no bold: Word makes it from the regular, at the regular's widths.
+    QTest::newRow("Century, bold") << QStringLiteral("Century") << true << english
+                                   << QStringLiteral("Open one page on the go 2006.")
+                                   << QStringLiteral("Kolvent Century") << 14059;
     // No twin: the stand-ins whose widths were measured closest.
     QTest::newRow("Aptos") << QStringLiteral("Aptos") << false << english << sentence
                            << QStringLiteral("Kolvent FreeSans") << 27078;
     QTest::newRow("Georgia") << QStringLiteral("Georgia") << false << english << sentence
-                             << QStringLiteral("Kolvent P052") << 28271;
+                             << QStringLiteral("Kolvent Georgia") << 28271;
     QTest::newRow("Lucida Fax") << QStringLiteral("Lucida Fax") << false << english << sentence
                                 << QStringLiteral("DejaVu Serif") << 32550;
     // A narrow face by its twin; a monospaced one in bold, whose advances Word's PDFs give apart.
@@ -95,7 +99,7 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
                                   << QStringLiteral("Liberation Sans Narrow") << 9480;
     QTest::newRow("Consolas, bold") << QStringLiteral("Consolas") << true << english
                                     << QStringLiteral("while (a <= b) { print(c[15]); }")
-                                    << QStringLiteral("Anonymous Pro") << 17600;
+                                    << QStringLiteral("Kolvent Mono") << 17600;
     // East Asian documents name their fonts in their own language. MS Mincho sets Latin letters
     // at half an em each; Malgun Gothic's Hangul syllables are an em wide.
     QTest::newRow("MS Mincho, by its Japanese name")

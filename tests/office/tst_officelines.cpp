@@ -19,6 +19,8 @@ private slots:
     void koreanPagesBreakAsWords();
     void japaneseLinesAsHighAsWords_data();
     void japaneseLinesAsHighAsWords();
+    void latinLinesAsHighAsWords_data();
+    void latinLinesAsHighAsWords();
     void punctuationCompressedWhereAsked();
     void wordsKeepTheColumnsSizedForThem();
     void trackedChangesAsMade();
@@ -139,6 +141,42 @@ void OfficeLinesTest::japaneseLinesAsHighAsWords() {
     // The control: the font it is derived from keeps its own lines.
     const double sourcePitch = pitchIn(source);
     QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - 14.3) > 0.6,
+             qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Stand-ins whose widths are the original's and whose lines were not: Word sets a line by the
+// original's ascent and descent, and a page of the stand-in's own lines holds more or fewer.
+void OfficeLinesTest::latinLinesAsHighAsWords_data() {
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<double>("pitch");
+    // 1.136 em and 1.171 em at 11 pt; P052's own lines are 1.42 em, Anonymous Pro's 1.0.
+    QTest::newRow("Georgia") << QStringLiteral("Georgia") << QStringLiteral("P052") << 12.50;
+    QTest::newRow("Consolas") << QStringLiteral("Consolas") << QStringLiteral("Anonymous Pro")
+                              << 12.88;
+}
+
+void OfficeLinesTest::latinLinesAsHighAsWords() {
+    QFETCH(QString, original);
+    QFETCH(QString, source);
+    QFETCH(double, pitch);
+    if (fonts::fontFamilyInstalled(original.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    if (!fonts::fontFamilyInstalled(source.toUtf8().constData()))
+        QSKIP("no font to derive the stand-in from");
+    auto pitchIn = [&](const QString& family) {
+        WordXml document;
+        document.font = family;
+        document.language = QStringLiteral("en-US");
+        document.body =
+            paragraph(QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(12));
+        return linePitch(exportPdf(QStringLiteral("Zeilen %1").arg(family), document));
+    };
+    const double measured = pitchIn(original);
+    QVERIFY2(qAbs(measured - pitch) <= 0.2, qPrintable(QStringLiteral("%1 pt").arg(measured)));
+    // The control: the font it is derived from keeps its own lines.
+    const double sourcePitch = pitchIn(source);
+    QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - pitch) > 0.6,
              qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
 }
 
