@@ -9,6 +9,10 @@
 //
 // With reverse the documents go in the opposite order, to tell a slower last fifth caused by its
 // documents from one caused by the run's length.
+//
+// Beside it the peer a user would script instead, on the same documents in the same run: one
+// plain `soffice --convert-to pdf` per office side by side, each with a profile of its own set up
+// beforehand, 200 files a call, the next 200 to whichever is free; and the ratio.
 
 #include "ArchiveDocuments.h"
 #include "OfficeTestSupport.h"
@@ -22,12 +26,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 using automation::Variant;
@@ -137,6 +145,56 @@ Figures run(const QStringList& sources, bool recycle) {
     return f;
 }
 
+// The peer's time to its last PDF, with as many conversion processes as given.
+double plainPeer(const QStringList& sources, int processes, const QString& scratch) {
+    constexpr int batch = 200;
+    auto convert = [&](int worker, const QStringList& files) {
+        const QString profile =
+            QUrl::fromLocalFile(scratch + QStringLiteral("/profile %1").arg(worker))
+                .toString(QUrl::FullyEncoded);
+        QProcess soffice;
+        soffice.setStandardOutputFile(QProcess::nullDevice());
+        soffice.setStandardErrorFile(QProcess::nullDevice());
+        soffice.start(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice"),
+                      QStringList{QStringLiteral("-env:UserInstallation=") + profile,
+                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                  QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                  scratch + QStringLiteral("/out %1").arg(worker)} +
+                          files);
+        soffice.waitForFinished(-1);
+    };
+    // Each profile set up once, as a user's script would have it after its first call.
+    {
+        std::vector<std::thread> warm;
+        for (int w = 0; w < processes; ++w)
+            warm.emplace_back([&, w] { convert(w, {sources.first()}); });
+        for (std::thread& t : warm)
+            t.join();
+    }
+    std::atomic<int> next{0};
+    QElapsedTimer t;
+    t.start();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < processes; ++w) {
+        workers.emplace_back([&, w] {
+            for (int at; (at = next.fetch_add(batch)) < sources.size();)
+                convert(w, sources.mid(at, batch));
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    int made = 0;
+    for (int w = 0; w < processes; ++w)
+        made += int(QDir(scratch + QStringLiteral("/out %1").arg(w))
+                        .entryList({QStringLiteral("*.pdf")})
+                        .size());
+    if (made < sources.size())
+        std::printf("the peer made %d PDFs of %lld\n", made, qlonglong(sources.size()));
+    QDir(scratch).removeRecursively();
+    return seconds;
+}
+
 void print(const char* what, int n, const Figures& f) {
     std::printf("%-34s %5d docs  total %7.1f s  first fifth %6.1f s  last fifth %6.1f s  "
                 "(%.2fx)\n",
@@ -216,7 +274,16 @@ int main(int argc, char** argv) {
     }
     if (distinct > 0) {
         print("all different, not recycled", distinct, run(archive, false));
-        print("all different, recycled", distinct, run(archive, true));
+        const Figures recycled = run(archive, true);
+        print("all different, recycled", distinct, recycled);
+        const int processes = office::officeCount(officesWanted);
+        const double peer = plainPeer(archive, processes, dir.filePath(QStringLiteral("Peer")));
+        std::printf("%-34s %5d docs  total %7.1f s  (%d soffice --convert-to side by side, 200 "
+                    "files a call)\n",
+                    "plain peer", distinct, peer, processes);
+        std::printf("%-34s %.2f (goal <= 0.85)\n", "ratio Kolvent recycled / peer",
+                    recycled.total / peer);
+        std::fflush(stdout);
     }
     if (copies > 0) {
         print("test fixtures copied, not recycled", copies, run(copied, false));

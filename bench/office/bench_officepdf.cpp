@@ -35,6 +35,7 @@
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using automation::Variant;
@@ -98,6 +99,22 @@ double ownCpuSeconds() {
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The processor time the offices of this process have used so far, those idle included.
+double officesCpuSeconds() {
+    double ticks = 0;
+    for (const pid_t pid : officetest::officeChildren()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After "pid (comm) ": state, ppid, ... utime and stime are the 12th and 13th.
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 12)
+            ticks += rest[11].toDouble() + rest[12].toDouble();
+    }
+    return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
 qint64 realtimeNs() {
@@ -200,6 +217,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(unoDir);
     DirectUno direct(unoDir);
     std::vector<double> servers, singles, chosens, unos, serverCpu, unoCpu;
+    // The offices' processor time over each window run's: how much of the run they work.
+    std::vector<double> singleBusy, chosenBusy;
     for (int round = 0; round < rounds; ++round) {
         const double cpu = ownCpuSeconds();
         t.restart();
@@ -212,8 +231,12 @@ int main(int argc, char** argv) {
         }
         servers.push_back(seconds(t));
         serverCpu.push_back(ownCpuSeconds() - cpu);
+        double offices = officesCpuSeconds();
         singles.push_back(windowRun(*single));
+        singleBusy.push_back((officesCpuSeconds() - offices) / singles.back());
+        offices = officesCpuSeconds();
         chosens.push_back(windowRun(*chosen));
+        chosenBusy.push_back((officesCpuSeconds() - offices) / chosens.back());
         const double before = ownCpuSeconds();
         unos.push_back(direct.run(sources));
         unoCpu.push_back(ownCpuSeconds() - before);
@@ -298,6 +321,12 @@ int main(int argc, char** argv) {
     std::printf("main window PDF run, %d offices:     %.3f s (%.1f ms per document), click to "
                 "last PDF\n",
                 chosenCount, chosenRun, chosenRun * 1000 / documentCount);
+    // One office works on one document at a time: what its processor time leaves of the run is
+    // the program's own share, the hand-over to and from it included.
+    std::printf("offices' processor time over the run's: one office %.2f (outside it %.0f %% of "
+                "the run), %d offices %.2f (%.2f each)\n",
+                bench::median(singleBusy), 100 * std::max(0.0, 1 - bench::median(singleBusy)),
+                chosenCount, bench::median(chosenBusy), bench::median(chosenBusy) / chosenCount);
     std::printf("offices of that run at its end:     %d, %.0f MB resident together\n",
                 officesRunning, double(officeBytes) / 1048576.0);
     std::printf("office's own load+export over UNO:  %.3f s (%.1f ms per document)\n", uno,
