@@ -5,7 +5,6 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <com/sun/star/text/ReferenceFieldSource.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
@@ -13,6 +12,14 @@
 namespace office {
 
 template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+// A reference to the text of a paragraph in a style; the constant came with LibreOffice 7.6,
+// the value is older.
+constexpr sal_Int16 styleSource = 5;
+
+} // namespace
 
 void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
     try {
@@ -33,8 +40,8 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
             sal_Int16 source = -1;
             OUString name;
             if (!(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
-                source != css::text::ReferenceFieldSource::STYLE ||
-                !(field->getPropertyValue("SourceName") >>= name) || !styles->hasByName(name))
+                source != styleSource || !(field->getPropertyValue("SourceName") >>= name) ||
+                !styles->hasByName(name))
                 continue;
             const Ref<css::beans::XPropertySet> style(styles->getByName(name),
                                                       css::uno::UNO_QUERY_THROW);
