@@ -81,13 +81,17 @@ void OfficePagesTest::headersNameTheChapter() {
                     paragraph(QStringLiteral("Architecture"), QStringLiteral("berschrift1")) +
                     paragraph(QStringLiteral("How it is built."));
     const QStringList headed{QStringLiteral("Introduction"), QStringLiteral("Architecture")};
-    QCOMPARE(firstLines(m_pdfs.exportPdf(QStringLiteral("Thesis"), document)), headed);
+    const QStringList ours = firstLines(m_pdfs.exportPdf(QStringLiteral("Thesis"), document));
     // The control: an office with a German user interface finds its own heading style of that
     // name, which no paragraph uses, and prints its error in the header.
     PlainOffice german(
         PlainOffice::Settings{.uiLocale = QStringLiteral("de-DE"), .skipEmptyPages = false});
     const QStringList shown =
         firstLines(german.open(m_pdfs.filePath(QStringLiteral("Thesis.docx"))));
+    // LibreOffice before 7.6 keeps a style reference as the text Word saved, on every page.
+    if (shown == QStringList{headed.first(), headed.first()} && ours == shown)
+        QSKIP("this LibreOffice has no style references: the header keeps Word's text");
+    QCOMPARE(ours, headed);
     QVERIFY2(shown.size() == 2 && shown != headed, qPrintable(shown.join(QStringLiteral(" | "))));
 }
 
