@@ -1,15 +1,17 @@
 #include "office/corrections/PageTopSpacing.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
-#include <com/sun/star/style/XStyle.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
-#include <map>
-#include <set>
+#include <utility>
 
 namespace office {
 
@@ -17,42 +19,30 @@ template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
 
-struct Style {
-    Ref<css::beans::XPropertySet> properties;
-    OUString parent;
-    bool breaksBefore = false;
-    sal_Int32 spaceBefore = 0;
-};
+// Whether the paragraph begins a page by its style's page break and keeps space before it.
+bool breaksByStyle(const Ref<css::beans::XPropertySet>& paragraph) {
+    const Ref<css::beans::XPropertyState> state(paragraph, css::uno::UNO_QUERY);
+    css::style::BreakType type = css::style::BreakType_NONE;
+    sal_Int32 before = 0;
+    return state.is() && (paragraph->getPropertyValue("BreakType") >>= type) &&
+           (type == css::style::BreakType_PAGE_BEFORE || type == css::style::BreakType_PAGE_BOTH) &&
+           state->getPropertyState("BreakType") != css::beans::PropertyState_DIRECT_VALUE &&
+           (paragraph->getPropertyValue("ParaTopMargin") >>= before) && before > 0;
+}
 
 } // namespace
 
 void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
     try {
-        const Ref<css::style::XStyleFamiliesSupplier> families(document, css::uno::UNO_QUERY);
+        // Outside the sections that the import makes of Word's continuous sections, the office
+        // already sets such a heading as Word does: most documents have none and cost a call.
+        const Ref<css::text::XTextSectionsSupplier> supplier(document, css::uno::UNO_QUERY);
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY);
-        if (!families.is() || !model.is())
+        if (!supplier.is() || !model.is())
             return;
-        const Ref<css::container::XNameAccess> styles(
-            families->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
-        std::map<OUString, Style> all;
-        std::set<OUString> breaking;
-        for (const OUString& name : styles->getElementNames()) {
-            Style s;
-            s.properties.set(styles->getByName(name), css::uno::UNO_QUERY);
-            const Ref<css::style::XStyle> style(s.properties, css::uno::UNO_QUERY);
-            if (!s.properties.is() || !style.is())
-                continue;
-            s.parent = style->getParentStyle();
-            css::style::BreakType type = css::style::BreakType_NONE;
-            s.properties->getPropertyValue("BreakType") >>= type;
-            s.breaksBefore = type == css::style::BreakType_PAGE_BEFORE ||
-                             type == css::style::BreakType_PAGE_BOTH;
-            s.properties->getPropertyValue("ParaTopMargin") >>= s.spaceBefore;
-            if (s.breaksBefore && s.spaceBefore > 0 && style->isInUse())
-                breaking.insert(name);
-            all.emplace(name, s);
-        }
-        if (breaking.empty())
+        const Ref<css::container::XIndexAccess> sections(supplier->getTextSections(),
+                                                         css::uno::UNO_QUERY);
+        if (!sections.is() || sections->getCount() == 0)
             return;
         model->lockControllers();
         struct Unlock {
@@ -64,27 +54,39 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
                 }
             }
         } unlock{model};
-        // A style below one of them that does not begin a page keeps the space as its own first.
-        for (const auto& [name, style] : all) {
-            if (style.breaksBefore)
+        bool changed = false;
+        for (sal_Int32 i = 0, n = sections->getCount(); i < n; ++i) {
+            const Ref<css::text::XTextSection> section(sections->getByIndex(i),
+                                                       css::uno::UNO_QUERY);
+            // A section inside another is walked with the outer one.
+            if (!section.is() || section->getParentSection().is())
                 continue;
-            std::set<OUString> seen;
-            for (auto up = all.find(style.parent); up != all.end() && seen.insert(up->first).second;
-                 up = all.find(up->second.parent)) {
-                if (breaking.count(up->first)) {
-                    style.properties->setPropertyValue("ParaTopMargin",
-                                                       css::uno::Any(style.spaceBefore));
-                    break;
+            const Ref<css::container::XEnumerationAccess> text(section->getAnchor(),
+                                                               css::uno::UNO_QUERY);
+            if (!text.is())
+                continue;
+            const auto each = text->createEnumeration();
+            // Word keeps the space before the section's first paragraph, where the section
+            // begins a page.
+            bool first = true;
+            while (each->hasMoreElements()) {
+                const Ref<css::lang::XServiceInfo> info(each->nextElement(), css::uno::UNO_QUERY);
+                if (!info.is() || !info->supportsService("com.sun.star.text.Paragraph"))
+                    continue;
+                const Ref<css::beans::XPropertySet> paragraph(info, css::uno::UNO_QUERY);
+                const bool isFirst = std::exchange(first, false);
+                if (!isFirst && paragraph.is() && breaksByStyle(paragraph)) {
+                    paragraph->setPropertyValue("ParaTopMargin", css::uno::Any(sal_Int32(0)));
+                    changed = true;
                 }
             }
         }
-        for (const OUString& name : breaking)
-            all[name].properties->setPropertyValue("ParaTopMargin", css::uno::Any(sal_Int32(0)));
         if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            modifiable.is() && modifiable->isModified())
+            changed && modifiable.is() && modifiable->isModified())
             modifiable->setModified(false);
     } catch (const css::uno::Exception&) {
-        // The styles stay as the import left them; an office gone meanwhile fails the next call.
+        // The paragraphs stay as the import left them; an office gone meanwhile fails the next
+        // call.
     }
 }
 

@@ -14,6 +14,7 @@ private slots:
     void initTestCase();
     void sectionsBeginOnOddPages();
     void headersNameTheChapter();
+    void chaptersBeginAtThePageTop();
     void cleanupTestCase();
 
 private:
@@ -93,6 +94,44 @@ void OfficePagesTest::headersNameTheChapter() {
         QSKIP("this LibreOffice has no style references: the header keeps Word's text");
     QCOMPARE(ours, headed);
     QVERIFY2(shown.size() == 2 && shown != headed, qPrintable(shown.join(QStringLiteral(" | "))));
+}
+
+// A specification's chapter headings begin a page by their style, with space before them for
+// where they would not: Word sets them at the page's top as any page's first line, also in a
+// section that began on the same page as the one before (Word's continuous section break).
+void OfficePagesTest::chaptersBeginAtThePageTop() {
+    WordXml document;
+    document.moreStyles =
+        R"(<w:style w:type="paragraph" w:styleId="Kapitel"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:pPr><w:pageBreakBefore/><w:spacing w:before="480" w:after="120"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>)";
+    document.lastSection = QStringLiteral("continuous");
+    document.body = paragraph(QStringLiteral("Vorwort")) +
+                    sectionBreak(document, QStringLiteral("nextPage")) +
+                    paragraph(QStringLiteral("Text")) +
+                    paragraph(QStringLiteral("Kapitel eins"), QStringLiteral("Kapitel")) +
+                    paragraph(QStringLiteral("Text")) +
+                    paragraph(QStringLiteral("Kapitel zwei"), QStringLiteral("Kapitel"));
+    // Each page's first line, how far below the first page's.
+    auto below = [](const QString& pdf) {
+        const QList<PdfPage> pages = pdfPages(pdf);
+        QStringList lines;
+        for (const PdfPage& page : pages) {
+            if (page.isEmpty() || pages.first().isEmpty())
+                continue;
+            const PdfWord& first = page.first().words.first();
+            lines << QStringLiteral("%1 %2")
+                         .arg(first.text)
+                         .arg(qRound(first.yMax - pages.first().first().words.first().yMax));
+        }
+        return lines;
+    };
+    QCOMPARE(below(m_pdfs.exportPdf(QStringLiteral("Kapitelanfang"), document)),
+             (QStringList{QStringLiteral("Vorwort 0"), QStringLiteral("Kapitel 0"),
+                          QStringLiteral("Kapitel 0")}));
+    // The control: the office on its own sets them 24 pt lower, in the section its import makes.
+    PlainOffice plain;
+    QCOMPARE(below(plain.open(m_pdfs.filePath(QStringLiteral("Kapitelanfang.docx")))),
+             (QStringList{QStringLiteral("Vorwort 0"), QStringLiteral("Kapitel 24"),
+                          QStringLiteral("Kapitel 24")}));
 }
 
 QTEST_GUILESS_MAIN(OfficePagesTest)
