@@ -37,13 +37,13 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
         // Outside the sections that the import makes of Word's continuous sections, the office
         // already sets such a heading as Word does: most documents have none and cost a call.
         const Ref<css::text::XTextSectionsSupplier> supplier(document, css::uno::UNO_QUERY);
-        const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY);
-        if (!supplier.is() || !model.is())
+        if (!supplier.is())
             return;
         const Ref<css::container::XIndexAccess> sections(supplier->getTextSections(),
                                                          css::uno::UNO_QUERY);
         if (!sections.is() || sections->getCount() == 0)
             return;
+        const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         model->lockControllers();
         struct Unlock {
             const Ref<css::frame::XModel>& model;
