@@ -24,12 +24,11 @@ constexpr sal_Int16 styleSource = 5;
 void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
     try {
         const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
-        const Ref<css::style::XStyleFamiliesSupplier> families(document, css::uno::UNO_QUERY);
-        if (!supplier.is() || !families.is())
+        if (!supplier.is())
             return;
         const Ref<css::container::XEnumerationAccess> fields = supplier->getTextFields();
-        const Ref<css::container::XNameAccess> styles(
-            families->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
+        // Each call goes to the office and back: the styles only once a field needs them.
+        Ref<css::container::XNameAccess> styles;
         bool changed = false;
         const auto each = fields->createEnumeration();
         while (each->hasMoreElements()) {
@@ -40,8 +39,15 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
             sal_Int16 source = -1;
             OUString name;
             if (!(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
-                source != styleSource || !(field->getPropertyValue("SourceName") >>= name) ||
-                !styles->hasByName(name))
+                source != styleSource || !(field->getPropertyValue("SourceName") >>= name))
+                continue;
+            if (!styles.is()) {
+                const Ref<css::style::XStyleFamiliesSupplier> families(document,
+                                                                       css::uno::UNO_QUERY_THROW);
+                styles.set(families->getStyleFamilies()->getByName("ParagraphStyles"),
+                           css::uno::UNO_QUERY_THROW);
+            }
+            if (!styles->hasByName(name))
                 continue;
             const Ref<css::beans::XPropertySet> style(styles->getByName(name),
                                                       css::uno::UNO_QUERY_THROW);
