@@ -109,7 +109,8 @@ QString family(QString font) {
                .remove(QRegularExpression(QStringLiteral("-Roman$")))
                .remove(QLatin1Char('-'))
                .remove(QLatin1Char(' '));
-    font.remove(QRegularExpression(QStringLiteral("(PSMT|PS|MT|Bold|Italic|Regular)+$")));
+    font.remove(
+        QRegularExpression(QStringLiteral("(PSMT|PS|MT|Bold|Italic|Regular|Demi|Oblique)+$")));
     return font.toLower();
 }
 
