@@ -1,9 +1,12 @@
 #include "fonts/DerivedFont.h"
 
 #include "fonts/CffTable.h"
+#include "fonts/CmapTable.h"
 #include "fonts/SfntTables.h"
+#include "fonts/SymbolEncoding.h"
 
 #include <QList>
+#include <QMap>
 #include <QtEndian>
 
 #include <algorithm>
@@ -106,46 +109,35 @@ QByteArray nameTable(QByteArrayView original, const FontDerivation& derivation) 
 // ranges; none where the font has no such map.
 QList<int> glyphsOf(QByteArrayView cmap,
                     std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+    const QMap<char32_t, quint16> all = unicodeGlyphs(cmap);
     QList<int> glyphs;
-    if (cmap.size() < 4)
-        return glyphs;
-    const int count = u16(cmap, 2);
-    for (int i = 0; i < count && 4 + 8 * qsizetype(i + 1) <= cmap.size(); ++i) {
-        const int platform = u16(cmap, 4 + 8 * i);
-        const int encoding = u16(cmap, 6 + 8 * i);
-        const qsizetype at = u32(cmap, 8 + 8 * i);
-        if (!((platform == 3 && encoding == 1) || platform == 0) || at + 14 > cmap.size() ||
-            u16(cmap, at) != 4)
-            continue;
-        const int segments = u16(cmap, at + 6) / 2;
-        const qsizetype ends = at + 14, starts = ends + 2 * segments + 2,
-                        deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
-        if (offsets + 2 * segments > cmap.size())
-            continue;
-        for (int k = 0; k < segments; ++k) {
-            const char32_t start = u16(cmap, starts + 2 * k);
-            const char32_t end = u16(cmap, ends + 2 * k);
-            const int delta = qint16(u16(cmap, deltas + 2 * k));
-            const int rangeOffset = u16(cmap, offsets + 2 * k);
-            for (const auto& [first, last] : ranges) {
-                for (char32_t c = std::max(start, first); c <= std::min(end, last); ++c) {
-                    int glyph = 0;
-                    if (rangeOffset == 0) {
-                        glyph = (int(c) + delta) & 0xFFFF;
-                    } else {
-                        const qsizetype g =
-                            offsets + 2 * k + rangeOffset + 2 * (qsizetype(c) - qsizetype(start));
-                        if (g + 2 <= cmap.size() && u16(cmap, g) != 0)
-                            glyph = (u16(cmap, g) + delta) & 0xFFFF;
-                    }
-                    if (glyph != 0)
-                        glyphs.append(glyph);
-                }
-            }
-        }
-        return glyphs;
+    for (const auto& [first, last] : ranges) {
+        for (auto it = all.lowerBound(first); it != all.cend() && it.key() <= last; ++it)
+            glyphs.append(it.value());
     }
     return glyphs;
+}
+
+// Draws the symbol encoding's codes, as Word writes its Symbol font's characters (U+F020 to
+// U+F0FE), with the glyphs of the characters they stand for; false where the map cannot be
+// read or written.
+bool withSymbolCodes(Table& cmap) {
+    QMap<char32_t, quint16> glyphs = unicodeGlyphs(cmap.data);
+    if (glyphs.isEmpty())
+        return false;
+    for (int code = 0x20; code <= 0xFE; ++code) {
+        // OpenSymbol's bullet for the symbol fonts' is the one the office draws for Symbol's,
+        // nearer its width than the plain bullet.
+        const char32_t character =
+            code == 0xB7 && glyphs.contains(0xE12C) ? char32_t(0xE12C) : unicodeOfSymbol(code);
+        if (character != 0 && glyphs.contains(character) && !glyphs.contains(0xF000 + code))
+            glyphs.insert(0xF000 + code, glyphs.value(character));
+    }
+    const QByteArray table = cmapTable(glyphs);
+    if (table.isEmpty())
+        return false;
+    cmap.data = table;
+    return true;
 }
 
 // Gives glyphs the advance width, their outlines where they were: the metrics table written out
@@ -261,6 +253,11 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
     put32(head->data, 8, 0);
     if (derivation.lineHeight != 0 && !setLineMetrics(*hhea, *os2, unitsPerEm, derivation))
         return {};
+    if (derivation.symbolCodes) {
+        Table* cmap = find(tables, tag("cmap"));
+        if (!cmap || !withSymbolCodes(*cmap))
+            return {};
+    }
     if (!derivation.standardLigatures) {
         // A font without substitutions has no ligatures to drop.
         Table* gsub = find(tables, tag("GSUB"));

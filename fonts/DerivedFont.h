@@ -23,6 +23,9 @@ struct FontDerivation {
     // Whether the standard and contextual ligatures (fi, ff, tt, …) stay; Word sets none where a
     // document does not ask for them, and they set a line narrower than Word's.
     bool standardLigatures = true;
+    // The codes Word writes its Symbol font's characters with (U+F020 to U+F0FE) drawn as the
+    // characters they stand for: the font takes Symbol's place.
+    bool symbolCodes = false;
 };
 
 // One face of a TrueType or OpenType font or collection (face 0 of a single font) as a font file

@@ -45,6 +45,8 @@ struct DerivedStandIn {
     // Of those, the upright regular face alone: for an original that has no other, whose bold
     // and italic Word makes from the regular outlines, with the regular's widths.
     bool regularFaceOnly = false;
+    // The symbol encoding's codes too, for Word's Symbol font.
+    bool symbolCodes = false;
 };
 
 std::span<const DerivedStandIn> derivedStandIns();

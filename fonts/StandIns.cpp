@@ -8,9 +8,9 @@ namespace {
 
 // Twins first (the same advance widths by design), then the stand-ins whose widths were measured
 // closest to the original's; README's table gives the figures behind each. Those derived on this
-// machine name the font they are made from last (below). Symbol and Wingdings are missing on
-// purpose: the office recodes their characters into its own OpenSymbol, and any other font loses
-// the bullets.
+// machine name the font they are made from last (below). Wingdings is missing on purpose: the
+// office recodes its characters into its own OpenSymbol, and any other font loses the bullets;
+// Symbol's stand-in carries Symbol's codes itself.
 constexpr FontStandIn table[] = {
     {"Calibri", "Kolvent Sans", false, "Carlito"},
     {"Cambria", "Caladea", true},
@@ -64,6 +64,9 @@ constexpr FontStandIn table[] = {
     {"Century Schoolbook", "Kolvent C059", false, "C059"},
     {"Sylfaen", "Liberation Serif"},
     {"Segoe UI Symbol", "FreeSerif"},
+    // OpenSymbol's glyphs at Symbol's codes and with its lines (derived below); without it the
+    // office recodes Symbol's characters into OpenSymbol itself.
+    {"Symbol", "Kolvent Symbol"},
     // By design, without widths to measure: the same metrics (Palatino's, Bookman's), or the
     // vertical metrics that all of that Office collection shares (Calibri's).
     {"Palatino Linotype", "Kolvent P052", false, "P052"},
@@ -358,6 +361,13 @@ constexpr DerivedStandIn derived[] = {
      .source = "Linden Hill",
      .standardLigatures = false,
      .everyFace = true},
+    // Word sets a line with a Symbol bullet as high as Symbol's ascent (1.005 em) and the
+    // deepest descent, OpenSymbol's are the text's: each bulleted item a little lower.
+    {.family = "Kolvent Symbol",
+     .source = "OpenSymbol",
+     .lineHeight = 1.221,
+     .descent = 0.216,
+     .symbolCodes = true},
     {.family = "Kolvent Gothic", .source = "WenQuanYi Zen Hei", .lineHeight = 1.727},
     {.family = "Kolvent Gulim",
      .source = "NanumGothic",

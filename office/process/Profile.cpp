@@ -108,9 +108,9 @@ QByteArray sourcesKey(const QList<Derivable>& derivable) {
                QByteArray::number(d.standIn->hangulAdvance) + ' ' +
                QByteArray::number(d.standIn->spaceAdvance) + ' ' +
                QByteArray::number(d.standIn->standardLigatures) + ' ' +
-               QFile::encodeName(d.source.file) + ' ' + QByteArray::number(d.source.face) + ' ' +
-               QByteArray::number(info.size()) + ' ' +
-               QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
+               QByteArray::number(d.standIn->symbolCodes) + ' ' + QFile::encodeName(d.source.file) +
+               ' ' + QByteArray::number(d.source.face) + ' ' + QByteArray::number(info.size()) +
+               ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + '\n';
     }
     return key;
 }
@@ -131,7 +131,8 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
                                                 .descent = d.standIn->descent,
                                                 .hangulAdvance = d.standIn->hangulAdvance,
                                                 .spaceAdvance = d.standIn->spaceAdvance,
-                                                .standardLigatures = d.standIn->standardLigatures});
+                                                .standardLigatures = d.standIn->standardLigatures,
+                                                .symbolCodes = d.standIn->symbolCodes});
     // Outlines in CFF make an OpenType font of it.
     const bool cff = font.startsWith("OTTO");
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +

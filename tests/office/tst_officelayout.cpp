@@ -109,10 +109,10 @@ void OfficeLayoutTest::fontsKeepTheirWidths_data() {
         << QStringLiteral("맑은 고딕") << false << QStringLiteral("ko-KR")
         << QStringLiteral("이문서는오픈체인프로젝트의공식번역본입니다")
         << QStringLiteral("Kolvent Gothic") << 21000;
-    // The office draws a symbol font's characters from its own OpenSymbol; a bullet's width is
-    // the tab's business, so only the font is checked.
+    // Symbol's stand-in draws Word's bullet by Symbol's own code, from the office's OpenSymbol;
+    // a bullet's width is the tab's business, so only the font is checked.
     QTest::newRow("Symbol") << QStringLiteral("Symbol") << false << english << QString()
-                            << QStringLiteral("OpenSymbol") << 0;
+                            << QStringLiteral("Kolvent Symbol") << 0;
 }
 
 void OfficeLayoutTest::fontsKeepTheirWidths() {

@@ -21,6 +21,7 @@ private slots:
     void japaneseLinesAsHighAsWords();
     void latinLinesAsHighAsWords_data();
     void latinLinesAsHighAsWords();
+    void bulletsAsHighAsWords();
     void punctuationCompressedWhereAsked();
     void wordsKeepTheColumnsSizedForThem();
     void trackedChangesAsMade();
@@ -178,6 +179,30 @@ void OfficeLinesTest::latinLinesAsHighAsWords() {
     const double sourcePitch = pitchIn(source);
     QVERIFY2(sourcePitch > 0 && qAbs(sourcePitch - pitch) > 0.6,
              qPrintable(QStringLiteral("%1 pt").arg(sourcePitch)));
+}
+
+// Word sets a line that holds a bullet of its Symbol font as high as Symbol's ascent with the
+// deepest descent: an item's first line of Arial at 11 pt 13.43 pt where the next has 12.64 pt.
+void OfficeLinesTest::bulletsAsHighAsWords() {
+    if (fonts::fontFamilyInstalled("Symbol"))
+        QSKIP("the original font is installed here and used as it is");
+    WordXml document;
+    document.font = QStringLiteral("Arial");
+    document.language = QStringLiteral("en-US");
+    for (int item = 1; item <= 12; ++item)
+        document.body +=
+            R"(<w:p><w:r><w:sym w:font="Symbol" w:char="F0B7"/></w:r><w:r><w:t xml:space="preserve"> Item )" +
+            QByteArray::number(item) + "</w:t></w:r></w:p>";
+    const QString pdf = exportPdf(QStringLiteral("Punkte"), document);
+    const double pitch = linePitch(pdf);
+    QVERIFY2(qAbs(pitch - 13.43) <= 0.2, qPrintable(QStringLiteral("%1 pt").arg(pitch)));
+    QVERIFY2(pdfFonts(pdf).contains(QStringLiteral("KolventSymbol-Regular")),
+             qPrintable(pdfFonts(pdf).join(QLatin1Char(' '))));
+    // The control: the office on its own draws the bullets from OpenSymbol, in the text's lines.
+    PlainOffice plain;
+    const double plainPitch = linePitch(plain.open(m_pdfs.filePath(QStringLiteral("Punkte.docx"))));
+    QVERIFY2(plainPitch > 0 && qAbs(plainPitch - 13.43) > 0.6,
+             qPrintable(QStringLiteral("%1 pt on its own").arg(plainPitch)));
 }
 
 // Where a document asks for it, Word sets an ideographic comma before the next character half an
