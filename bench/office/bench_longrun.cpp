@@ -53,6 +53,12 @@ struct Figures {
     int offices = 0;
     std::vector<double> alongMb; // after every tenth of the run
     std::vector<double> tenths;  // the time each tenth took
+    // The run's own thread per document, in seconds summed: opening (the hand-over of a
+    // document loaded ahead), SaveAs (waiting for the PDF made ahead, putting it in its place),
+    // closing.
+    double opening = 0, saving = 0, closing = 0;
+    // The benchmark's own look at the offices' memory after each document.
+    double looking = 0;
 };
 
 // The proportional set size: resident memory with the pages shared between processes (the
@@ -114,16 +120,32 @@ Figures run(const QStringList& sources, bool recycle) {
     // offices.
     word::lookahead(word, sources);
     for (int i = 0; i < n; ++i) {
+        QElapsedTimer call;
+        call.start();
         word::open(word::documents(word), sources[i]);
         const Variant document = word::activeDocument(word);
+        f.opening += double(call.nsecsElapsed()) / 1e9;
+        call.restart();
         QString out = officetest::pdfBeside(sources[i]);
         word::saveAs(document, out, word::wdFormatPDF);
+        f.saving += double(call.nsecsElapsed()) / 1e9;
+        call.restart();
         word::close(document, false);
-        const Memory m = officesMemory(seen, i % 25 == 0);
+        f.closing += double(call.nsecsElapsed()) / 1e9;
+        // A look at every office takes about 6 ms with 15 of them, most of what a document
+        // takes the run: every 25th document, and at every tenth of the run. The sampler
+        // beside the run reads their sum every 10 ms.
+        const bool tenthEnds = (i + 1) % std::max(1, n / 10) == 0;
+        Memory m;
+        if (i % 25 == 0 || tenthEnds) {
+            call.restart();
+            m = officesMemory(seen, i % 100 == 0);
+            f.looking += double(call.nsecsElapsed()) / 1e9;
+        }
         f.peakMb = std::max(f.peakMb, m.largestMb);
         f.peakAllMb = std::max(f.peakAllMb, m.allMb);
         f.peakAllPssMb = std::max(f.peakAllPssMb, m.allPssMb);
-        if ((i + 1) % std::max(1, n / 10) == 0) {
+        if (tenthEnds) {
             f.alongMb.push_back(m.largestMb);
             f.tenths.push_back(double(tenth.nsecsElapsed()) / 1e9);
             tenth.restart();
@@ -210,7 +232,10 @@ void print(const char* what, int n, const Figures& f) {
     std::printf("\n%-34s seconds of each tenth:", "");
     for (const double s : f.tenths)
         std::printf(" %.1f", s);
-    std::printf("\n");
+    std::printf("\n%-34s the run's thread per document: Open %.2f ms, SaveAs %.2f ms, Close "
+                "%.2f ms; the benchmark's look at the offices %.2f ms\n",
+                "", 1000 * f.opening / n, 1000 * f.saving / n, 1000 * f.closing / n,
+                1000 * f.looking / n);
     std::fflush(stdout);
 }
 
