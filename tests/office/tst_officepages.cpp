@@ -96,7 +96,7 @@ void OfficePagesTest::headersNameTheChapter() {
     QVERIFY2(shown.size() == 2 && shown != headed, qPrintable(shown.join(QStringLiteral(" | "))));
 }
 
-// A specification's chapter headings begin a page by their style, with space before them for
+// A technical standard's chapter headings begin a page by their style, with space before them for
 // where they would not: Word sets them at the page's top as any page's first line, also in a
 // section that began on the same page as the one before (Word's continuous section break).
 void OfficePagesTest::chaptersBeginAtThePageTop() {
