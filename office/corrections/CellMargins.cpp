@@ -1,5 +1,7 @@
 #include "office/corrections/CellMargins.h"
 
+#include "office/corrections/LayoutLock.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -29,17 +31,7 @@ void restoreCellWidths(const Ref<css::lang::XComponent>& document) {
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const Ref<css::container::XIndexAccess> tables(supplier->getTextTables(),
                                                        css::uno::UNO_QUERY_THROW);
-        // The pages laid out so far are laid out again once, not after every table.
-        model->lockControllers();
-        struct Unlock {
-            const Ref<css::frame::XModel>& model;
-            ~Unlock() {
-                try {
-                    model->unlockControllers();
-                } catch (const css::uno::Exception&) {
-                }
-            }
-        } unlock{model};
+        const LayoutLock locked(model);
         bool changed = false;
         for (sal_Int32 i = 0, n = tables->getCount(); i < n; ++i) {
             const Ref<css::beans::XPropertySet> table(tables->getByIndex(i), css::uno::UNO_QUERY);

@@ -1,5 +1,7 @@
 #include "office/corrections/MathObjects.h"
 
+#include "office/corrections/LayoutLock.h"
+
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -110,17 +112,7 @@ void setFormulasAsWord(const Ref<css::lang::XComponent>& document) {
         if (!objects.is() || !objects->hasElements())
             return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
-        // The pages laid out so far are laid out again once, not after every formula.
-        model->lockControllers();
-        struct Unlock {
-            const Ref<css::frame::XModel>& model;
-            ~Unlock() {
-                try {
-                    model->unlockControllers();
-                } catch (const css::uno::Exception&) {
-                }
-            }
-        } unlock{model};
+        const LayoutLock locked(model);
         bool changed = false;
         const css::uno::Sequence<OUString> names = objects->getElementNames();
         for (const OUString& name : names) {

@@ -1,5 +1,7 @@
 #include "office/corrections/PageTopSpacing.h"
 
+#include "office/corrections/LayoutLock.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -44,16 +46,7 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
         if (!sections.is() || sections->getCount() == 0)
             return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
-        model->lockControllers();
-        struct Unlock {
-            const Ref<css::frame::XModel>& model;
-            ~Unlock() {
-                try {
-                    model->unlockControllers();
-                } catch (const css::uno::Exception&) {
-                }
-            }
-        } unlock{model};
+        const LayoutLock locked(model);
         bool changed = false;
         for (sal_Int32 i = 0, n = sections->getCount(); i < n; ++i) {
             const Ref<css::text::XTextSection> section(sections->getByIndex(i),
