@@ -38,6 +38,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+
 using automation::Variant;
 
 namespace {
@@ -59,7 +61,21 @@ struct Figures {
     double opening = 0, saving = 0, closing = 0;
     // The benchmark's own look at the offices' memory after each document.
     double looking = 0;
+    // Processor time, user and system, in seconds: of the offices (once they have ended) and of
+    // this process (the run's threads, the call threads, the sampler).
+    double officesUser = 0, officesSystem = 0, ownUser = 0, ownSystem = 0;
 };
+
+struct Processor {
+    double user = 0, system = 0;
+};
+
+Processor processorTime(int who) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
 
 // The proportional set size: resident memory with the pages shared between processes (the
 // office's libraries) divided among them, what two offices side by side really take.
@@ -104,6 +120,8 @@ Figures run(const QStringList& sources, bool recycle) {
     options.offices = officesWanted;
     if (!recycle)
         options.recycling = {0, 0, 0};
+    const Processor childrenBefore = processorTime(RUSAGE_CHILDREN);
+    const Processor ownBefore = processorTime(RUSAGE_SELF);
     Variant word = officetest::createWord(options);
     officetest::MemorySampler sampler;
     const int n = int(sources.size());
@@ -162,13 +180,22 @@ Figures run(const QStringList& sources, bool recycle) {
     f.offices = int(seen.size());
     f.peakSampledMb = double(sampler.peak()) / (1024.0 * 1024.0);
     word::quit(word, false);
+    // Ended offices only count once reaped; quit waits for them.
+    const Processor children = processorTime(RUSAGE_CHILDREN);
+    const Processor own = processorTime(RUSAGE_SELF);
+    f.officesUser = children.user - childrenBefore.user;
+    f.officesSystem = children.system - childrenBefore.system;
+    f.ownUser = own.user - ownBefore.user;
+    f.ownSystem = own.system - ownBefore.system;
     for (const QString& s : sources)
         QFile::remove(officetest::pdfBeside(s));
     return f;
 }
 
-// The peer's time to its last PDF, with as many conversion processes as given.
-double plainPeer(const QStringList& sources, int processes, const QString& scratch) {
+// The peer's time to its last PDF, with as many conversion processes as given; its processor
+// time, user and system, in processor.
+double plainPeer(Processor& processor, const QStringList& sources, int processes,
+                 const QString& scratch) {
     constexpr int batch = 200;
     auto convert = [&](int worker, const QStringList& files) {
         const QString profile =
@@ -194,6 +221,7 @@ double plainPeer(const QStringList& sources, int processes, const QString& scrat
             t.join();
     }
     std::atomic<int> next{0};
+    const Processor before = processorTime(RUSAGE_CHILDREN);
     QElapsedTimer t;
     t.start();
     std::vector<std::thread> workers;
@@ -206,6 +234,8 @@ double plainPeer(const QStringList& sources, int processes, const QString& scrat
     for (std::thread& worker : workers)
         worker.join();
     const double seconds = double(t.nsecsElapsed()) / 1e9;
+    const Processor after = processorTime(RUSAGE_CHILDREN);
+    processor = {after.user - before.user, after.system - before.system};
     int made = 0;
     for (int w = 0; w < processes; ++w)
         made += int(QDir(scratch + QStringLiteral("/out %1").arg(w))
@@ -236,6 +266,10 @@ void print(const char* what, int n, const Figures& f) {
                 "%.2f ms; the benchmark's look at the offices %.2f ms\n",
                 "", 1000 * f.opening / n, 1000 * f.saving / n, 1000 * f.closing / n,
                 1000 * f.looking / n);
+    std::printf("%-34s processor per document: offices %.1f ms user + %.1f ms system, this "
+                "process %.1f + %.1f ms\n",
+                "", 1000 * f.officesUser / n, 1000 * f.officesSystem / n, 1000 * f.ownUser / n,
+                1000 * f.ownSystem / n);
     std::fflush(stdout);
 }
 
@@ -302,10 +336,14 @@ int main(int argc, char** argv) {
         const Figures recycled = run(archive, true);
         print("all different, recycled", distinct, recycled);
         const int processes = office::officeCount(officesWanted);
-        const double peer = plainPeer(archive, processes, dir.filePath(QStringLiteral("Peer")));
+        Processor peerProcessor;
+        const double peer =
+            plainPeer(peerProcessor, archive, processes, dir.filePath(QStringLiteral("Peer")));
         std::printf("%-34s %5d docs  total %7.1f s  (%d soffice --convert-to side by side, 200 "
                     "files a call)\n",
                     "plain peer", distinct, peer, processes);
+        std::printf("%-34s processor per document: %.1f ms user + %.1f ms system\n", "",
+                    1000 * peerProcessor.user / distinct, 1000 * peerProcessor.system / distinct);
         std::printf("%-34s %.2f (goal <= 0.85)\n", "ratio Kolvent recycled / peer",
                     recycled.total / peer);
         std::fflush(stdout);

@@ -48,6 +48,8 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
         m_office.reset();
         m_documents = 0;
         m_freshBytes = 0;
+        m_due = false;
+        m_nearBound = false;
         if (m_successor && m_successor->display() != display)
             dropSuccessor();
         if ((m_office = takeSuccessor(display)))
@@ -73,7 +75,7 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
     if (m_documents == 1 && resident)
         m_freshBytes = *resident;
     // An office of the other kind takes over at the next call anyway.
-    if (!idle || display != office->display())
+    if (display != office->display())
         return;
     const Recycling& limits = m_options.recycling;
     // early: near enough for the successor to start.
@@ -87,15 +89,32 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
         const bool aged = limits.documents > 0 && m_documents >= documents;
         const bool full = limits.bytes > 0 && resident &&
                           double(*resident) > double(limits.bytes) * (early ? growthLead : 1.0);
+        if (early)
+            m_nearBound = grown || full;
         return grown || aged || full;
     };
+    const bool near = reached(true);
     if (reached(false)) {
-        recycle();
-        return;
+        if (idle) {
+            recycle();
+            return;
+        }
+        m_due = true;
     }
-    // Not when the office is due at once: the caller would wait for a start and a load.
-    if (!m_successor && warmUp && reached(true))
+    // Not when the office is due at once and idle: the caller would wait for a start and a
+    // load. Near its bounds it takes one document at a time, and is idle between them.
+    if (!m_successor && warmUp && (m_due || (near && idle)))
         prepareSuccessor(warmUp);
+}
+
+bool OfficeSlot::takesAnother(int held) const {
+    if (held == 0)
+        return true;
+    // Near its bounds it is left idle between documents, so that its successor starts in time
+    // and takes over when due; a document more than its count allows would be recycled only
+    // after it.
+    const int documents = m_options.recycling.documents;
+    return !m_due && !m_nearBound && (documents <= 0 || m_documents + held + 1 <= documents);
 }
 
 void OfficeSlot::prepareSuccessor(const std::function<void(Bridge&)>& warmUp) {
@@ -146,6 +165,8 @@ void OfficeSlot::recycle() {
     m_office = std::move(next);
     m_documents = 0;
     m_freshBytes = 0;
+    m_due = false;
+    m_nearBound = false;
     if (!m_office)
         startFresh(display);
 }
@@ -197,6 +218,8 @@ void OfficeSlot::rest() {
     m_office.reset();
     m_documents = 0;
     m_freshBytes = 0;
+    m_due = false;
+    m_nearBound = false;
 }
 
 void OfficeSlot::quit(const std::function<void(Bridge&)>& closeOpen) {

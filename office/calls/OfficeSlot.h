@@ -41,8 +41,9 @@ public:
 
     // One of the caller's documents in office was closed; idle: none is open in it any more;
     // display: the kind of office the caller wants now. Recycles the office when it is due and
-    // idle. warmUp readies a successor (loads and closes a document like the one just done);
-    // it runs on the successor's call thread.
+    // idle; due but not idle, it is recycled after the next document that leaves it idle.
+    // warmUp readies a successor (loads and closes a document like the one just done); it runs
+    // on the successor's call thread.
     void documentDone(const std::shared_ptr<SupervisedOffice>& office, bool display, bool idle,
                       const std::function<void(Bridge&)>& warmUp = {});
 
@@ -60,6 +61,10 @@ public:
     // background are waited for. Every later call fails.
     void quit(const std::function<void(Bridge&)>& closeOpen = {});
     bool ended() const { return m_quit; }
+    // Whether a document more may go to the office while held of the caller's are open or
+    // on their way in it (always where none is): not where that would keep it past its
+    // bounds, since it is recycled only once idle.
+    bool takesAnother(int held) const;
 
 private:
     // Starts the successor of the current office and has it warm up.
@@ -90,6 +95,10 @@ private:
     // Of the current office: documents done in it, and what it held after the first.
     int m_documents = 0;
     unsigned long long m_freshBytes = 0;
+    // Past its bounds while not idle: recycled once it is.
+    bool m_due = false;
+    // Near its memory bounds.
+    bool m_nearBound = false;
     std::vector<Retired> m_retired;
     std::weak_ptr<SupervisedOffice> m_warmed;
 };

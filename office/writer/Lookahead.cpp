@@ -116,41 +116,57 @@ std::optional<AheadDocument> Lookahead::take(const QString& path) {
 }
 
 bool Lookahead::holds(const OfficeSlot* slot) const {
-    return std::any_of(m_ahead.begin(), m_ahead.end(),
-                       [slot](const AheadDocument& d) { return d.slot == slot; });
+    return held(slot) > 0;
 }
 
-void Lookahead::fill(const std::vector<OfficeSlot*>& free, bool display) {
-    for (OfficeSlot* slot : free) {
-        const int index = m_next + int(m_ahead.size());
-        if (index >= m_paths.size())
-            return;
-        const QString& path = m_paths[index];
-        const util::PathStatus version = util::pathStatus(path);
-        // What cannot be loaded the run reports when it gets there, and ends there.
-        if (!version.exists || version.isFolder || !version.readable || version.size == 0)
-            return;
-        AheadDocument document;
-        document.index = index;
-        document.slot = slot;
-        document.version = version;
-        document.state = std::make_shared<LoadedDocument>();
-        document.state->path = path;
-        try {
-            document.office = slot->office(openCall(path).failure, display, true);
-        } catch (const automation::ServerError&) {
-            // No office there now: the run loads the document when it opens it.
-            return;
+int Lookahead::held(const OfficeSlot* slot) const {
+    return int(std::count_if(m_ahead.begin(), m_ahead.end(),
+                             [slot](const AheadDocument& d) { return d.slot == slot; }));
+}
+
+void Lookahead::fill(const std::vector<Room>& rooms, bool display) {
+    const int depth = m_exportAhead ? 2 : 1;
+    // Level by level, so that every office has one before any has two.
+    for (int level = 0; level < depth; ++level) {
+        for (const Room& room : rooms) {
+            const int held = this->held(room.slot) + room.open;
+            if (held != level || !room.slot->takesAnother(held))
+                continue;
+            if (!loadNext(room.slot, display, held == 0))
+                return;
         }
-        const LoadRequest request = openRequest(path, true);
-        document.loaded =
-            document.office->prepare([state = document.state, request](Bridge& bridge) {
-                workAhead(*state, [&] { loadDocument(bridge, request, *state); });
-            });
-        if (m_exportAhead)
-            exportPdfAhead(document);
-        m_ahead.push_back(std::move(document));
     }
+}
+
+bool Lookahead::loadNext(OfficeSlot* slot, bool display, bool idle) {
+    const int index = m_next + int(m_ahead.size());
+    if (index >= m_paths.size())
+        return false;
+    const QString& path = m_paths[index];
+    const util::PathStatus version = util::pathStatus(path);
+    // What cannot be loaded the run reports when it gets there, and ends there.
+    if (!version.exists || version.isFolder || !version.readable || version.size == 0)
+        return false;
+    AheadDocument document;
+    document.index = index;
+    document.slot = slot;
+    document.version = version;
+    document.state = std::make_shared<LoadedDocument>();
+    document.state->path = path;
+    try {
+        document.office = slot->office(openCall(path).failure, display, idle);
+    } catch (const automation::ServerError&) {
+        // No office there now: the run loads the document when it opens it.
+        return false;
+    }
+    const LoadRequest request = openRequest(path, true);
+    document.loaded = document.office->prepare([state = document.state, request](Bridge& bridge) {
+        workAhead(*state, [&] { loadDocument(bridge, request, *state); });
+    });
+    if (m_exportAhead)
+        exportPdfAhead(document);
+    m_ahead.push_back(std::move(document));
+    return true;
 }
 
 } // namespace office

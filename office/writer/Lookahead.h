@@ -49,16 +49,30 @@ public:
     // in its place. Until the next list.
     void exportAhead();
 
-    // Loads the run's next documents, one in each of the free slots (none of the caller's
-    // documents and nothing loaded ahead in them), in offices of the kind display asks for.
-    void fill(const std::vector<OfficeSlot*>& free, bool display);
+    // A slot the run's next documents may load in, with how many of the caller's documents are
+    // open there.
+    struct Room {
+        OfficeSlot* slot;
+        int open = 0;
+    };
+    // Loads the run's next documents in the slots, the emptiest first, in offices of the kind
+    // display asks for: while PDFs are made ahead, up to two in each (an office whose document
+    // waits for the run goes on with the next, so a slow document holds up none of the others),
+    // else one in each slot where none of the caller's is open; one at most where the office is
+    // near its recycling.
+    void fill(const std::vector<Room>& rooms, bool display);
 
     // Whether a run's list is being looked ahead in.
     bool active() const { return !m_paths.isEmpty(); }
     // Whether something loaded ahead lives in slot.
     bool holds(const OfficeSlot* slot) const;
+    // How many documents loaded ahead live in slot.
+    int held(const OfficeSlot* slot) const;
 
 private:
+    // Loads the next document in slot; false when there is none to load ahead now.
+    bool loadNext(OfficeSlot* slot, bool display, bool idle);
+
     QStringList m_paths;
     // The index of the document the run opens next.
     int m_next = 0;

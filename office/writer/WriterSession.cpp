@@ -80,7 +80,16 @@ std::vector<OfficeSlot*> WriterSession::freeSlots() const {
 }
 
 void WriterSession::fillLookahead() {
-    m_lookahead.fill(freeSlots(), wantDisplay());
+    std::vector<Lookahead::Room> rooms;
+    for (const auto& slot : m_slots) {
+        if (slot->ended())
+            continue;
+        const auto open = std::count_if(m_open.begin(), m_open.end(), [&](const OpenDocument& d) {
+            return d.slot == slot.get();
+        });
+        rooms.push_back({slot.get(), int(open)});
+    }
+    m_lookahead.fill(rooms, wantDisplay());
 }
 
 std::shared_ptr<SupervisedOffice> WriterSession::office(const QString& failure) {

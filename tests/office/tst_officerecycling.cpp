@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -75,12 +76,18 @@ void OfficeRecyclingTest::recyclesBetweenDocuments_data() {
     QTest::addColumn<int>("documents");
     QTest::addColumn<unsigned long long>("bytes");
     QTest::addColumn<bool>("recycles");
+    // The run's next documents loaded, and their PDFs made, ahead in a second office: an
+    // office then always holds the next document when the run closes one.
+    QTest::addColumn<bool>("ahead");
     // Any growth over what it held after its first document is past the bound.
-    QTest::newRow("memory past the bound") << 1.0 << 0 << 0ull << true;
+    QTest::newRow("memory past the bound") << 1.0 << 0 << 0ull << true << false;
     // Any office holds more than a megabyte.
-    QTest::newRow("memory past a size") << 0.0 << 0 << (1ull << 20) << true;
-    QTest::newRow("every second document") << 0.0 << 2 << 0ull << true;
-    QTest::newRow("recycling off") << 0.0 << 0 << 0ull << false;
+    QTest::newRow("memory past a size") << 0.0 << 0 << (1ull << 20) << true << false;
+    QTest::newRow("every second document") << 0.0 << 2 << 0ull << true << false;
+    QTest::newRow("recycling off") << 0.0 << 0 << 0ull << false << false;
+    QTest::newRow("memory past a size, loaded ahead") << 0.0 << 0 << (1ull << 20) << true << true;
+    QTest::newRow("every second document, loaded ahead") << 0.0 << 2 << 0ull << true << true;
+    QTest::newRow("recycling off, loaded ahead") << 0.0 << 0 << 0ull << false << true;
 }
 
 void OfficeRecyclingTest::recyclesBetweenDocuments() {
@@ -88,10 +95,17 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
     QFETCH(int, documents);
     QFETCH(unsigned long long, bytes);
     QFETCH(bool, recycles);
+    QFETCH(bool, ahead);
     for (const QString& s : m_sources)
         QFile::remove(pdfBeside(s));
-    Variant word = createWord(recycling(growth, documents, bytes));
+    office::Options options = recycling(growth, documents, bytes);
+    if (ahead)
+        options.offices = 2;
+    Variant word = createWord(options);
+    if (ahead)
+        word::lookahead(word, m_sources);
     QList<pid_t> offices;
+    QSet<pid_t> distinct;
     for (const QString& source : m_sources) {
         word::open(word::documents(word), source);
         const QList<pid_t> opened = officesHolding(source);
@@ -104,7 +118,10 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
         word::close(document, false);
         if (offices.isEmpty() || offices.last() != opened.first())
             offices << opened.first();
+        distinct << opened.first();
     }
+    if (ahead)
+        word::lookahead(word, {});
     word::quit(word, false);
     word = {};
     for (int i = 0; i < m_sources.size(); ++i) {
@@ -113,7 +130,10 @@ void OfficeRecyclingTest::recyclesBetweenDocuments() {
             QVERIFY2(text.contains(m_markers[j]) == (i == j), qPrintable(m_sources[i]));
     }
     if (recycles)
-        QVERIFY2(offices.size() >= 3, qPrintable(QStringLiteral("%1 offices").arg(offices.size())));
+        QVERIFY2(distinct.size() >= 3,
+                 qPrintable(QStringLiteral("%1 offices").arg(distinct.size())));
+    else if (ahead)
+        QCOMPARE(distinct.size(), 2);
     else
         QCOMPARE(offices.size(), 1);
     // The recycled offices ended as well, none left behind.
