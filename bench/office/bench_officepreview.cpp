@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
                     offices, offices > 1 ? "s" : " ", first);
         for (const double w : waits)
             std::printf(" %.2f s", w);
-        std::printf(" (goal <= 1 s)\n");
+        std::printf(" (goal <= 0.2 s)\n");
         std::fflush(stdout);
     }
     std::printf("(%d paragraphs per document; %d s looked at each preview)\n", paragraphs,

@@ -20,13 +20,17 @@ using namespace officetest;
 
 namespace {
 
-// The names of the mapped top-level windows on the display, when xwininfo is there to ask.
+// The names of the mapped windows on the display, when xdotool is there to ask: as the window
+// manager reads them, whether the office writes them as UTF-8 or as compound text.
 std::optional<QString> windowList() {
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                   QStringLiteral("--name"), QStringLiteral("."), QStringLiteral("getwindowname"),
+                   QStringLiteral("%@")});
+    if (!xdotool.waitForFinished(10000))
         return std::nullopt;
-    return QString::fromUtf8(xwininfo.readAllStandardOutput());
+    return windowNames(xdotool.readAllStandardOutput());
 }
 
 // The titles of the windows on the display as the window manager gets them, when xdotool is
