@@ -167,14 +167,15 @@ void OfficeProcess::spawn() {
     QDir().mkpath(temp);
     QHash<QString, QString> environment = m_settings.environment;
     environment.insert(QStringLiteral("TMPDIR"), temp);
-    // An office that shows documents draws them through X11 itself rather than GTK, unless the
-    // user chose otherwise: under GTK, LibreOffice 25.2 formats a document loaded ahead once
-    // more when its office shows a window for the first time (1.4 s for 200 pages, which the
-    // user waits for after answering), and every change between a document and its preview
-    // takes 0.2 to 0.3 s longer.
+    // On an X session an office that shows documents draws them through X11 itself rather than
+    // GTK, unless the user chose otherwise: under GTK, LibreOffice 25.2 formats a document
+    // loaded ahead once more when its office shows a window for the first time (1.4 s for 200
+    // pages, which the user waits for after answering), and every change between a document
+    // and its preview takes 0.2 to 0.3 s longer. Not through XWayland: its window titles are in
+    // compound text there, which Wayland compositors do not all read.
     if (m_settings.display && !qEnvironmentVariableIsSet("SAL_USE_VCLPLUGIN") &&
         !environment.contains(QStringLiteral("SAL_USE_VCLPLUGIN")) &&
-        !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         QFile::exists(m_settings.programDir + QStringLiteral("/libvclplug_genlo.so")))
         environment.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gen"));
     std::vector<std::string> env = childEnvironment(environment);

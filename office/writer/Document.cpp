@@ -12,6 +12,8 @@
 #include "util/PathBytes.h"
 #include "word/Contract.h"
 
+#include <com/sun/star/awt/XToolkitExperimental.hpp>
+
 #include <atomic>
 #include <thread>
 
@@ -176,6 +178,15 @@ void Document::preview(bool show) {
                                                          "Seitenansicht nicht")));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        // Returns once the preview is drawn, not only switched to: what drawing its pages
+        // costs (pictures unpacked at full size, say) belongs to this call and its
+        // supervision, before the caller asks the user about it.
+        if (show) {
+            const Ref<css::awt::XToolkitExperimental> toolkit(
+                css::awt::Toolkit::create(c.context()), css::uno::UNO_QUERY);
+            if (toolkit.is())
+                toolkit->processEventsToIdle();
         }
     });
 }
