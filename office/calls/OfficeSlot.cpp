@@ -46,10 +46,7 @@ std::shared_ptr<SupervisedOffice> OfficeSlot::office(const QString& failure, boo
     // with its death, as though the document were to blame.
     if (!m_office || m_office->exited()) {
         m_office.reset();
-        m_documents = 0;
-        m_freshBytes = 0;
-        m_due = false;
-        m_nearBound = false;
+        forgetCounts();
         if (m_successor && m_successor->display() != display)
             dropSuccessor();
         if ((m_office = takeSuccessor(display)))
@@ -79,22 +76,23 @@ void OfficeSlot::documentDone(const std::shared_ptr<SupervisedOffice>& office, b
         return;
     const Recycling& limits = m_options.recycling;
     // early: near enough for the successor to start.
-    auto reached = [&](bool early) {
+    auto memoryPast = [&](bool early) {
         const double growth = early ? 1 + (limits.growth - 1) * growthLead : limits.growth;
+        const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
+                           double(*resident) > double(m_freshBytes) * growth;
+        const bool full = limits.bytes > 0 && resident &&
+                          double(*resident) > double(limits.bytes) * (early ? growthLead : 1.0);
+        return grown || full;
+    };
+    auto aged = [&](bool early) {
         const int documents = early
                                   ? limits.documents - std::min(documentLead, limits.documents / 3)
                                   : limits.documents;
-        const bool grown = limits.growth > 0 && m_freshBytes > 0 && resident &&
-                           double(*resident) > double(m_freshBytes) * growth;
-        const bool aged = limits.documents > 0 && m_documents >= documents;
-        const bool full = limits.bytes > 0 && resident &&
-                          double(*resident) > double(limits.bytes) * (early ? growthLead : 1.0);
-        if (early)
-            m_nearBound = grown || full;
-        return grown || aged || full;
+        return limits.documents > 0 && m_documents >= documents;
     };
-    const bool near = reached(true);
-    if (reached(false)) {
+    m_nearBound = memoryPast(true);
+    const bool near = m_nearBound || aged(true);
+    if (memoryPast(false) || aged(false)) {
         if (idle) {
             recycle();
             return;
@@ -163,10 +161,7 @@ void OfficeSlot::recycle() {
     auto next = takeSuccessor(display);
     retire(std::move(m_office));
     m_office = std::move(next);
-    m_documents = 0;
-    m_freshBytes = 0;
-    m_due = false;
-    m_nearBound = false;
+    forgetCounts();
     if (!m_office)
         startFresh(display);
 }
@@ -216,6 +211,10 @@ void OfficeSlot::rest() {
     if (m_office && !m_office->dead())
         retire(std::move(m_office));
     m_office.reset();
+    forgetCounts();
+}
+
+void OfficeSlot::forgetCounts() {
     m_documents = 0;
     m_freshBytes = 0;
     m_due = false;

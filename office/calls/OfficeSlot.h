@@ -74,6 +74,8 @@ private:
     std::shared_ptr<SupervisedOffice> takeSuccessor(bool display);
     void dropSuccessor();
     void recycle();
+    // What the slot knows of its office's documents, for a new office.
+    void forgetCounts();
     void startFresh(bool display);
     void retire(std::shared_ptr<SupervisedOffice> office);
     // Forgets the offices that have ended in the background, and kills those that take too
