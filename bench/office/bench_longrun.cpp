@@ -11,8 +11,8 @@
 // documents from one caused by the run's length.
 //
 // Beside it the peer a user would script instead, on the same documents in the same run: one
-// plain `soffice --convert-to pdf` per office side by side, each with a profile of its own set up
-// beforehand, 200 files a call, the next 200 to whichever is free; and the ratio.
+// plain `soffice --convert-to pdf` per processor side by side, each with a profile of its own set
+// up beforehand, 200 files a call, the next 200 to whichever is free; and the ratio.
 
 #include "ArchiveDocuments.h"
 #include "OfficeTestSupport.h"
@@ -335,7 +335,7 @@ int main(int argc, char** argv) {
         print("all different, not recycled", distinct, run(archive, false));
         const Figures recycled = run(archive, true);
         print("all different, recycled", distinct, recycled);
-        const int processes = office::officeCount(officesWanted);
+        const int processes = office::usableProcessors();
         Processor peerProcessor;
         const double peer =
             plainPeer(peerProcessor, archive, processes, dir.filePath(QStringLiteral("Peer")));
