@@ -1,6 +1,7 @@
 #include "office/corrections/Corrections.h"
 
 #include "office/corrections/CellMargins.h"
+#include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
 #include "office/corrections/StyleReferences.h"
@@ -17,6 +18,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { restoreCellWidths(d.component); }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
+    {"the space before list items the .docx import takes for automatic space", true,
+     [](const JustLoaded& d) { restoreListItemSpacing(d.component); }},
     {"the space before a heading that its style begins on a new page", true,
      [](const JustLoaded& d) { dropSpaceAtPageTop(d.component); }},
     {"style references in headers that find the office's own heading style", false,

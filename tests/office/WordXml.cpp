@@ -19,9 +19,15 @@ QByteArray run(const QString& text) {
     return R"(<w:r><w:t xml:space="preserve">)" + escaped(text) + "</w:t></w:r>";
 }
 
-QByteArray contentTypes() {
+QByteArray contentTypes(const WordXml& d) {
+    const QByteArray numbering =
+        d.numbering.isEmpty()
+            ? QByteArray()
+            : QByteArray(
+                  R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)");
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/></Types>)";
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)" +
+           numbering + "</Types>";
 }
 
 QByteArray packageRelations() {
@@ -39,6 +45,10 @@ QByteArray documentRelations(const WordXml& d) {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)" +
            link +
+           (d.numbering.isEmpty()
+                ? QByteArray()
+                : QByteArray(
+                      R"(<Relationship Id="rIdNumbering" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)")) +
            R"(<Relationship Id="rIdHeader" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/></Relationships>)";
 }
 
@@ -85,6 +95,12 @@ QByteArray sectionProperties(const WordXml& d, const QString& type) {
            QByteArray::number(d.margin) + R"(" w:bottom="1134" w:left=")" +
            QByteArray::number(d.margin) +
            R"(" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)";
+}
+
+QByteArray numbering(const WordXml& d) {
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:numbering )" +
+           ns + ">" + d.numbering + "</w:numbering>";
 }
 
 QByteArray header(const WordXml& d) {
@@ -138,14 +154,18 @@ QByteArray docx(const WordXml& d) {
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document )" +
         ns + "><w:body>" + d.body + sectionProperties(d, d.lastSection) + "</w:body></w:document>";
-    return storedZip({{"[Content_Types].xml", contentTypes()},
-                      {"_rels/.rels", packageRelations()},
-                      {"word/_rels/document.xml.rels", documentRelations(d)},
-                      {"word/document.xml", document},
-                      {"word/styles.xml", styles(d)},
-                      {"word/settings.xml", settings(d)},
-                      {"word/header1.xml", header(d)},
-                      {"docProps/core.xml", core(d)}});
+    QList<QPair<QByteArray, QByteArray>> parts{
+        {"[Content_Types].xml", contentTypes(d)},
+        {"_rels/.rels", packageRelations()},
+        {"word/_rels/document.xml.rels", documentRelations(d)},
+        {"word/document.xml", document},
+        {"word/styles.xml", styles(d)},
+        {"word/settings.xml", settings(d)},
+        {"word/header1.xml", header(d)},
+        {"docProps/core.xml", core(d)}};
+    if (!d.numbering.isEmpty())
+        parts.append({"word/numbering.xml", numbering(d)});
+    return storedZip(parts);
 }
 
 } // namespace officetest

@@ -33,6 +33,9 @@ struct WordXml {
     int margin = 1417;
     // Paragraph styles besides Normal and Heading1 (<w:style> elements).
     QByteArray moreStyles;
+    // The lists' definitions (<w:abstractNum> and <w:num> elements); no numbering part when
+    // empty.
+    QByteArray numbering;
     // The paragraphs of every page's header; none when empty.
     QByteArray header;
     // How the last section begins (Word's w:type: "nextPage", "oddPage", "evenPage").

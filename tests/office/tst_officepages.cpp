@@ -1,5 +1,6 @@
 // Pages as the word processor breaks and heads them: the empty page before a section that must
-// begin on an odd page, and the chapter that a header takes from the text.
+// begin on an odd page, the chapter that a header takes from the text, headings at the page's
+// top and the space between list items.
 
 #include "OfficeTestSupport.h"
 
@@ -15,6 +16,7 @@ private slots:
     void sectionsBeginOnOddPages();
     void headersNameTheChapter();
     void chaptersBeginAtThePageTop();
+    void listItemsKeepTheirSpace();
     void cleanupTestCase();
 
 private:
@@ -132,6 +134,42 @@ void OfficePagesTest::chaptersBeginAtThePageTop() {
     QCOMPARE(below(plain.open(m_pdfs.filePath(QStringLiteral("Kapitelanfang.docx")))),
              (QStringList{QStringLiteral("Vorwort 0"), QStringLiteral("Kapitel 24"),
                           QStringLiteral("Kapitel 24")}));
+}
+
+// A list pasted from a web page, in Word's "Normal (Web)" style, whose automatic space each item
+// switches off for 12 pt of its own: Word sets the 12 pt before every item, and forty items take
+// two pages.
+void OfficePagesTest::listItemsKeepTheirSpace() {
+    WordXml document;
+    document.moreStyles =
+        R"x(<w:style w:type="paragraph" w:styleId="NormalWeb"><w:name w:val="Normal (Web)"/><w:basedOn w:val="Normal"/><w:pPr><w:spacing w:before="100" w:beforeAutospacing="1" w:after="100" w:afterAutospacing="1"/></w:pPr></w:style>)x";
+    document.numbering =
+        R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="bullet"/><w:lvlText w:val="-"/><w:pPr><w:ind w:left="720" w:hanging="360"/></w:pPr></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)";
+    for (int i = 1; i <= 40; ++i) {
+        document.body +=
+            R"(<w:p><w:pPr><w:pStyle w:val="NormalWeb"/><w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr><w:spacing w:before="240" w:beforeAutospacing="0" w:after="0" w:afterAutospacing="0"/></w:pPr><w:r><w:t>Punkt )" +
+            QByteArray::number(i) + "</w:t></w:r></w:p>";
+    }
+    // How far the second item stands below the first, in points, and how many pages there are.
+    auto spacing = [](const QString& pdf) {
+        const QList<PdfPage> pages = pdfPages(pdf);
+        QList<double> items;
+        for (const PdfLine& line : pages.value(0)) {
+            for (const PdfWord& word : line.words) {
+                if (word.text == QLatin1String("Punkt"))
+                    items << word.yMax;
+            }
+        }
+        if (items.size() < 2)
+            return QStringLiteral("no items");
+        return QStringLiteral("%1 pt, %2 pages").arg(qRound(items[1] - items[0])).arg(pages.size());
+    };
+    QCOMPARE(spacing(m_pdfs.exportPdf(QStringLiteral("Webliste"), document)),
+             QStringLiteral("25 pt, 2 pages"));
+    // The control: the office on its own sets the items without the space, on one page.
+    PlainOffice plain;
+    QCOMPARE(spacing(plain.open(m_pdfs.filePath(QStringLiteral("Webliste.docx")))),
+             QStringLiteral("13 pt, 1 pages"));
 }
 
 QTEST_GUILESS_MAIN(OfficePagesTest)
