@@ -4,6 +4,7 @@
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
+#include "office/corrections/RowSplits.h"
 #include "office/corrections/StyleReferences.h"
 #include "office/corrections/TrackedChanges.h"
 
@@ -16,6 +17,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
     {"the cell widths the .docx import rounds away", true,
      [](const JustLoaded& d) { restoreCellWidths(d.component); }},
+    {"the table rows Word keeps on one page by its widow and orphan control", true,
+     [](const JustLoaded& d) { keepShortRowsWhole(d.component); }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
     {"the space before list items the .docx import takes for automatic space", true,

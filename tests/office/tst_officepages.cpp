@@ -1,9 +1,10 @@
 // Pages as the word processor breaks and heads them: the empty page before a section that must
 // begin on an odd page, the chapter that a header takes from the text, headings at the page's
-// top and the space between list items.
+// top, the space between list items and table rows kept whole.
 
 #include "OfficeTestSupport.h"
 
+#include <QHash>
 #include <QTest>
 
 using namespace officetest;
@@ -17,6 +18,7 @@ private slots:
     void headersNameTheChapter();
     void chaptersBeginAtThePageTop();
     void listItemsKeepTheirSpace();
+    void shortRowsStayWhole();
     void cleanupTestCase();
 
 private:
@@ -170,6 +172,48 @@ void OfficePagesTest::listItemsKeepTheirSpace() {
     PlainOffice plain;
     QCOMPARE(spacing(plain.open(m_pdfs.filePath(QStringLiteral("Webliste.docx")))),
              QStringLiteral("13 pt, 1 pages"));
+}
+
+// A table of fifty rows, each a label and a text of two lines: Word's widow and orphan control
+// lets neither line stand alone on a page, so no row is cut at a page's end; the office cut the
+// row that met it after its first line.
+void OfficePagesTest::shortRowsStayWhole() {
+    WordXml document;
+    QByteArray rows;
+    for (int r = 1; r <= 50; ++r) {
+        rows +=
+            R"(<w:tr><w:tc><w:tcPr><w:tcW w:w="1400" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Opis</w:t></w:r></w:p></w:tc><w:tc><w:tcPr><w:tcW w:w="7000" w:type="dxa"/></w:tcPr><w:p><w:r><w:t>Anfang )" +
+            QByteArray::number(r) +
+            " der Beschreibung, die so lang ist, dass sie in dieser Spalte auf eine zweite "
+            "Zeile reicht, Ende " +
+            QByteArray::number(r) + "</w:t></w:r></w:p></w:tc></w:tr>";
+    }
+    document.body =
+        R"(<w:tbl><w:tblPr><w:tblW w:w="8400" w:type="dxa"/><w:tblBorders><w:insideH w:val="single" w:sz="4"/></w:tblBorders></w:tblPr><w:tblGrid><w:gridCol w:w="1400"/><w:gridCol w:w="7000"/></w:tblGrid>)" +
+        rows + "</w:tbl>" + paragraph(QStringLiteral("Schluss"));
+    // The rows whose first and second line stand on different pages.
+    auto cut = [](const QString& pdf) {
+        QHash<QString, int> begins;
+        QStringList rows;
+        const QList<PdfPage> pages = pdfPages(pdf);
+        for (int p = 0; p < pages.size(); ++p) {
+            for (const PdfLine& line : pages[p]) {
+                for (qsizetype w = 0; w + 1 < line.words.size(); ++w) {
+                    const QString& word = line.words[w].text;
+                    const QString row = line.words[w + 1].text;
+                    if (word == QLatin1String("Anfang"))
+                        begins[row] = p;
+                    else if (word == QLatin1String("Ende") && begins.value(row, p) != p)
+                        rows << row;
+                }
+            }
+        }
+        return pages.size() < 2 ? QStringList{QStringLiteral("one page")} : rows;
+    };
+    QCOMPARE(cut(m_pdfs.exportPdf(QStringLiteral("Anforderungen"), document)), QStringList());
+    // The control: the office on its own cuts a row.
+    PlainOffice plain;
+    QCOMPARE(cut(plain.open(m_pdfs.filePath(QStringLiteral("Anforderungen.docx")))).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(OfficePagesTest)
