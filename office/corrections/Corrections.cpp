@@ -1,6 +1,7 @@
 #include "office/corrections/Corrections.h"
 
 #include "office/corrections/CellMargins.h"
+#include "office/corrections/Citations.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
@@ -19,6 +20,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { restoreCellWidths(d.component); }},
     {"the table rows Word keeps on one page by its widow and orphan control", true,
      [](const JustLoaded& d) { keepShortRowsWhole(d.component); }},
+    {"the citations the .docx import cuts apart where they link to the bibliography", true,
+     [](const JustLoaded& d) { repairCitations(d.component); }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
     {"the space before list items the .docx import takes for automatic space", true,
