@@ -5,9 +5,9 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XDependentTextField.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
@@ -64,16 +64,22 @@ void repairCitations(const Ref<css::lang::XComponent>& document) {
         const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
         if (!supplier.is())
             return;
+        // The bibliography's field type exists only where a document cites: one call, and
+        // its fields without walking every other field of the document.
+        const auto masters = supplier->getTextFieldMasters();
+        const OUString bibliography("com.sun.star.text.fieldmaster.Bibliography");
+        if (!masters.is() || !masters->hasByName(bibliography))
+            return;
+        const Ref<css::beans::XPropertySet> master(masters->getByName(bibliography),
+                                                   css::uno::UNO_QUERY);
+        css::uno::Sequence<Ref<css::text::XDependentTextField>> fields;
+        if (!master.is() || !(master->getPropertyValue("DependentTextFields") >>= fields))
+            return;
         // The citations the import cut apart show their brackets alone.
         std::vector<Ref<css::text::XTextField>> cut;
-        const auto each = supplier->getTextFields()->createEnumeration();
-        while (each->hasMoreElements()) {
-            const Ref<css::lang::XServiceInfo> info(each->nextElement(), css::uno::UNO_QUERY);
-            if (!info.is() || !info->supportsService("com.sun.star.text.TextField.Bibliography"))
-                continue;
-            const Ref<css::text::XTextField> field(info, css::uno::UNO_QUERY);
+        for (const auto& field : fields) {
             if (field.is() && field->getPresentation(false) == "[]")
-                cut.push_back(field);
+                cut.push_back(Ref<css::text::XTextField>(field.get()));
         }
         if (cut.empty())
             return;

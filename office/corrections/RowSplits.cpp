@@ -107,11 +107,11 @@ bool keptWhole(const css::uno::Sequence<css::uno::Any>& cells, const std::vector
 void keepShortRowsWhole(const Ref<css::lang::XComponent>& document) {
     try {
         const Ref<css::text::XTextTablesSupplier> supplier(document, css::uno::UNO_QUERY_THROW);
-        const Ref<css::container::XIndexAccess> tables(supplier->getTextTables(),
-                                                       css::uno::UNO_QUERY_THROW);
-        const sal_Int32 count = tables->getCount();
-        if (count == 0)
+        const auto named = supplier->getTextTables();
+        if (!named.is() || !named->hasElements())
             return;
+        const Ref<css::container::XIndexAccess> tables(named, css::uno::UNO_QUERY_THROW);
+        const sal_Int32 count = tables->getCount();
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);
         bool changed = false;
