@@ -2,6 +2,7 @@
 
 #include "automation/Error.h"
 #include "office/calls/FutureEnded.h"
+#include "office/calls/OfficeCount.h"
 #include "office/writer/Components.h"
 #include "office/writer/DocumentLoader.h"
 #include "office/writer/PdfExport.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <unistd.h>
 
 namespace office {
@@ -126,9 +128,14 @@ int Lookahead::held(const OfficeSlot* slot) const {
 
 void Lookahead::fill(const std::vector<Room>& rooms, bool display) {
     const int depth = m_exportAhead ? 2 : 1;
+    // The offices beyond one per processor are there to fill the gaps of the others' work on
+    // PDFs; a print or preview run takes its documents one after the other, and more loaded
+    // ahead would only hold memory.
+    const std::size_t used =
+        m_exportAhead ? rooms.size() : std::min(rooms.size(), std::size_t(usableProcessors()));
     // Level by level, so that every office has one before any has two.
     for (int level = 0; level < depth; ++level) {
-        for (const Room& room : rooms) {
+        for (const Room& room : std::span(rooms).first(used)) {
             const int held = this->held(room.slot) + room.open;
             if (held != level || !room.slot->takesAnother(held))
                 continue;

@@ -58,8 +58,8 @@ public:
     // Loads the run's next documents in the slots, the emptiest first, in offices of the kind
     // display asks for: while PDFs are made ahead, up to two in each (an office whose document
     // waits for the run goes on with the next, so a slow document holds up none of the others),
-    // else one in each slot where none of the caller's is open; one at most where the office is
-    // near its recycling.
+    // else one in each slot where none of the caller's is open, in as many slots as there are
+    // processors; one at most where the office is near its recycling.
     void fill(const std::vector<Room>& rooms, bool display);
 
     // Whether a run's list is being looked ahead in.
