@@ -1,6 +1,7 @@
 #include "office/corrections/Citations.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
@@ -12,7 +13,6 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <iterator>
 #include <vector>
@@ -105,9 +105,8 @@ void repairCitations(const Ref<css::lang::XComponent>& document) {
             text->createTextCursorByRange(anchor)->setString(OUString("["));
             changed = true;
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The citations stay as the import left them; an office gone meanwhile fails the next
         // call.

@@ -1,6 +1,7 @@
 #include "office/corrections/ListSpacing.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -11,7 +12,6 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <iterator>
 #include <optional>
@@ -132,9 +132,8 @@ void restoreListItemSpacing(const Ref<css::lang::XComponent>& document) {
             }
             previous = std::move(item);
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The items stay as the import left them; an office gone meanwhile fails the next call.
     }

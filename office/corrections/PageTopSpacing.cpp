@@ -1,6 +1,7 @@
 #include "office/corrections/PageTopSpacing.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
@@ -11,7 +12,6 @@
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <utility>
 
@@ -74,9 +74,8 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
                 }
             }
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The paragraphs stay as the import left them; an office gone meanwhile fails the next
         // call.

@@ -1,6 +1,7 @@
 #include "office/corrections/RowSplits.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -12,7 +13,6 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <cmath>
 #include <iterator>
@@ -151,9 +151,8 @@ void keepShortRowsWhole(const Ref<css::lang::XComponent>& document) {
                 changed = true;
             }
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The rows stay as the import left them; an office gone meanwhile fails the next call.
     }

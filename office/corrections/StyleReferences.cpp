@@ -1,12 +1,13 @@
 #include "office/corrections/StyleReferences.h"
 
+#include "office/corrections/Unmodified.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 
 namespace office {
@@ -63,9 +64,7 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
         if (const Ref<css::util::XRefreshable> refreshable{fields, css::uno::UNO_QUERY};
             refreshable.is())
             refreshable->refresh();
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The fields stay as the import left them; an office gone meanwhile fails the next call.
     }

@@ -1,8 +1,9 @@
 #include "office/corrections/TrackedChanges.h"
 
+#include "office/corrections/Unmodified.h"
+
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 namespace office {
 
@@ -27,9 +28,7 @@ void showFinalText(Bridge& c, const Ref<css::lang::XComponent>& document,
             ->executeDispatch(Ref<css::frame::XDispatchProvider>(frame, css::uno::UNO_QUERY_THROW),
                               OUString(".uno:ShowTrackedChanges"), OUString(), 0,
                               css::uno::Sequence<css::beans::PropertyValue>(&hidden, 1));
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            modifiable.is() && modifiable->isModified())
-            modifiable->setModified(false);
+        leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The document stays as the office shows it; an office gone meanwhile fails the next
         // call.
