@@ -6,8 +6,10 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/TableBorderDistances.hpp>
 #include <com/sun/star/text/TableColumnSeparator.hpp>
 #include <com/sun/star/text/XText.hpp>
@@ -35,23 +37,42 @@ struct CellText {
     bool controlled = false;
 };
 
-CellText firstCellText(const Ref<css::text::XTextTable>& table) {
+bool controlled(const css::uno::Any& widows, const css::uno::Any& orphans) {
+    sal_Int8 w = 0, o = 0;
+    return (widows >>= w) && (orphans >>= o) && w >= 2 && o >= 2;
+}
+
+CellText firstCellText(const Ref<css::text::XTextTable>& table,
+                       const Ref<css::container::XNameAccess>& families) {
     const Ref<css::text::XText> cell(table->getCellByName("A1"), css::uno::UNO_QUERY);
     if (!cell.is())
         return {};
     const Ref<css::beans::XMultiPropertySet> start(cell->createTextCursor(), css::uno::UNO_QUERY);
     if (!start.is())
         return {};
-    static const OUString list[] = {"CharHeight", "ParaWidows", "ParaOrphans"};
+    static const OUString list[] = {"CharHeight", "ParaWidows", "ParaOrphans", "ParaStyleName"};
     static const css::uno::Sequence<OUString> names(list, std::size(list));
     const auto values = start->getPropertyValues(names);
     CellText text;
     float points = 0;
-    sal_Int8 widows = 0, orphans = 0;
-    if (values.getLength() == 3 && (values[0] >>= points) && (values[1] >>= widows) &&
-        (values[2] >>= orphans)) {
-        text.points = points;
-        text.controlled = widows >= 2 && orphans >= 2;
+    OUString style;
+    if (values.getLength() != 4 || !(values[0] >>= points) || !(values[3] >>= style))
+        return text;
+    text.points = points;
+    text.controlled = controlled(values[1], values[2]);
+    // LibreOffice 7.4's import switches the control off in every cell, whatever the document
+    // says: there the paragraph's style tells what Word does.
+    if (!text.controlled) {
+        const Ref<css::container::XNameAccess> styles(families->getByName("ParagraphStyles"),
+                                                      css::uno::UNO_QUERY);
+        const Ref<css::beans::XMultiPropertySet> named(
+            styles.is() && styles->hasByName(style) ? styles->getByName(style) : css::uno::Any(),
+            css::uno::UNO_QUERY);
+        if (named.is()) {
+            const auto control =
+                named->getPropertyValues(css::uno::Sequence<OUString>(list + 1, 2));
+            text.controlled = control.getLength() == 2 && controlled(control[0], control[1]);
+        }
     }
     return text;
 }
@@ -113,6 +134,9 @@ void keepShortRowsWhole(const Ref<css::lang::XComponent>& document) {
         const Ref<css::container::XIndexAccess> tables(named, css::uno::UNO_QUERY_THROW);
         const sal_Int32 count = tables->getCount();
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
+        const auto families =
+            Ref<css::style::XStyleFamiliesSupplier>(document, css::uno::UNO_QUERY_THROW)
+                ->getStyleFamilies();
         const LayoutLock locked(model);
         bool changed = false;
         for (sal_Int32 i = 0; i < count; ++i) {
@@ -132,7 +156,7 @@ void keepShortRowsWhole(const Ref<css::lang::XComponent>& document) {
             const std::vector<double> widths = textWidths(properties, rows[0].getLength());
             if (widths.empty())
                 continue;
-            const CellText text = firstCellText(table);
+            const CellText text = firstCellText(table, families);
             if (!text.controlled || text.points <= 0)
                 continue;
             const Ref<css::container::XIndexAccess> tableRows(table->getRows(),

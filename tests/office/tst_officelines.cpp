@@ -330,13 +330,17 @@ void OfficeLinesTest::citationsAsWordShowsThem() {
                     citation("Met17") +
                     R"(<w:r><w:t xml:space="preserve"> and NodeJS </w:t></w:r>)" +
                     citation("Nod17") + "<w:r><w:t>.</w:t></w:r></w:p>";
-    const QString pdf = exportPdf(QStringLiteral("Zitate"), document);
-    QCOMPARE(pdfText(pdf).simplified(),
-             QStringLiteral("Made with MeteorJS [Met17] and NodeJS [Nod17]."));
-    // The control: the office on its own shows the brackets alone and the tag behind them.
+    const QString ours = pdfText(exportPdf(QStringLiteral("Zitate"), document)).simplified();
     PlainOffice plain;
-    QCOMPARE(pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Zitate.docx")))).simplified(),
-             QStringLiteral("Made with MeteorJS []Met17 and NodeJS []Nod17."));
+    const QString shown =
+        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Zitate.docx")))).simplified();
+    // LibreOffice 7.4 drops the brackets on import, and nothing left says there were any.
+    const QString bare = QStringLiteral("Made with MeteorJS Met17 and NodeJS Nod17.");
+    if (shown == bare && ours == bare)
+        QSKIP("this LibreOffice drops the citations' brackets: the tags stand alone");
+    QCOMPARE(ours, QStringLiteral("Made with MeteorJS [Met17] and NodeJS [Nod17]."));
+    // The control: the office on its own shows the brackets alone and the tag behind them.
+    QCOMPARE(shown, QStringLiteral("Made with MeteorJS []Met17 and NodeJS []Nod17."));
 }
 
 QTEST_GUILESS_MAIN(OfficeLinesTest)
