@@ -189,6 +189,10 @@ void Document::preview(bool show) {
                 toolkit->processEventsToIdle();
         }
     });
+    if (show) {
+        m_office->runLater(Call{failure, {}, {}},
+                           [state = m_state](Bridge&) { countWords(state->component); });
+    }
 }
 
 void Document::saveAs(const QString& target, qint32 format) {

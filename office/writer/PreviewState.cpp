@@ -45,4 +45,14 @@ std::optional<bool> inPreview(const Ref<css::uno::XComponentContext>& context,
     return state->state();
 }
 
+void countWords(const Ref<css::lang::XComponent>& document) {
+    try {
+        const Ref<css::beans::XPropertySet> properties(document, css::uno::UNO_QUERY);
+        if (properties.is())
+            properties->getPropertyValue("WordCount");
+    } catch (const css::uno::Exception&) {
+        // Counted at the close instead; an office gone meanwhile fails the next call.
+    }
+}
+
 } // namespace office
