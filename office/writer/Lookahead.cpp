@@ -6,6 +6,7 @@
 #include "office/writer/Components.h"
 #include "office/writer/DocumentLoader.h"
 #include "office/writer/PdfExport.h"
+#include "office/writer/PreviewState.h"
 
 #include <QFile>
 
@@ -167,9 +168,18 @@ bool Lookahead::loadNext(OfficeSlot* slot, bool display, bool idle) {
         return false;
     }
     const LoadRequest request = openRequest(path, true);
-    document.loaded = document.office->prepare([state = document.state, request](Bridge& bridge) {
-        workAhead(*state, [&] { loadDocument(bridge, request, *state); });
-    });
+    // A document to be shown gets its words counted too, which the office's status bar shows:
+    // counted in the office's idle time instead, they were still due when its preview came up.
+    // Not the one the run opens next, which would wait for them.
+    const bool count = display && index > m_next;
+    document.loaded =
+        document.office->prepare([state = document.state, request, count](Bridge& bridge) {
+            workAhead(*state, [&] {
+                loadDocument(bridge, request, *state);
+                if (count)
+                    countWords(state->component);
+            });
+        });
     if (m_exportAhead)
         exportPdfAhead(document);
     m_ahead.push_back(std::move(document));
