@@ -1,5 +1,5 @@
 // The preview run from the main window over three long documents (bench_officepreview
-// [paragraphs=6000]): how long the user waits from
+// [paragraphs=28800], about 600 pages): how long the user waits from
 // answering "Ja" until the next document's preview is there, with one office and with the next
 // document loading in a second office while the user looks at the current one. Needs an X
 // display (KOLVENT_TEST_DISPLAY or DISPLAY).
@@ -23,7 +23,7 @@
 namespace {
 
 // Paragraphs of each document unless the first argument says otherwise.
-constexpr int defaultParagraphs = 6000;
+constexpr int defaultParagraphs = 28800;
 // How long the user looks at each preview before answering.
 constexpr int readingMs = 4000;
 
@@ -45,18 +45,18 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display);
     QTemporaryDir dir;
     QStringList sources;
-    {
-        officetest::DocumentMaker maker;
-        for (int i = 1; i <= 3; ++i) {
-            sources << dir.filePath(QStringLiteral("Handbuch %1.docx").arg(i));
-            QString text;
-            for (int p = 0; p < paragraphs; ++p)
-                text += QStringLiteral("Handbuch %1, Absatz %2: Sehr geehrte Damen und Herren, "
-                                       "hiermit erhalten Sie die Unterlagen.\n")
-                            .arg(i)
-                            .arg(p);
-            maker.writeText(sources.last(), text);
-        }
+    // Written as Word writes them, a paragraph each: text handed to the office in one piece
+    // becomes a single paragraph of as many lines, which it lays out many times slower.
+    for (int i = 1; i <= 3; ++i) {
+        sources << dir.filePath(QStringLiteral("Handbuch %1.docx").arg(i));
+        officetest::WordXml document;
+        for (int p = 0; p < paragraphs; ++p)
+            document.body += officetest::paragraph(
+                QStringLiteral("Handbuch %1, Absatz %2: Sehr geehrte Damen und Herren, "
+                               "hiermit erhalten Sie die Unterlagen.")
+                    .arg(i)
+                    .arg(p));
+        officetest::writeFile(sources.last(), officetest::docx(document));
     }
     for (const int offices : {1, 2}) {
         TestWindow window([offices](automation::Registry& r) {
