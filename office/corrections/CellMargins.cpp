@@ -1,13 +1,13 @@
 #include "office/corrections/CellMargins.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/TableBorderDistances.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <cmath>
 
@@ -47,9 +47,8 @@ void restoreCellWidths(const Ref<css::lang::XComponent>& document) {
             table->setPropertyValue("TableBorderDistances", css::uno::Any(margins));
             changed = true;
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The tables stay as the import left them; an office gone meanwhile fails the next call.
     }

@@ -1,10 +1,11 @@
 #include "office/corrections/DroppedSettings.h"
 
+#include "office/corrections/Unmodified.h"
+
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/xml/dom/DocumentBuilder.hpp>
 #include <com/sun/star/xml/dom/XElement.hpp>
 #include <com/sun/star/xml/dom/XNodeList.hpp>
@@ -52,10 +53,7 @@ void restoreDroppedSettings(const Ref<css::lang::XComponent>& document,
             css::uno::UNO_QUERY_THROW);
         settings->setPropertyValue(OUString("CharacterCompressionType"),
                                    css::uno::Any(sal_Int16(1)));
-        // The document is as loaded: closing it asks nothing.
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            modifiable.is())
-            modifiable->setModified(false);
+        leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The document loaded and stays as the import left it; an office gone meanwhile fails
         // the next call.

@@ -1,6 +1,7 @@
 #include "office/corrections/MathObjects.h"
 
 #include "office/corrections/LayoutLock.h"
+#include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
@@ -13,7 +14,6 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextEmbeddedObjectsSupplier.hpp>
-#include <com/sun/star/util/XModifiable.hpp>
 
 #include <cmath>
 #include <iterator>
@@ -127,9 +127,8 @@ void setFormulasAsWord(const Ref<css::lang::XComponent>& document) {
                 // This object is no formula the office lets us set; the others still are.
             }
         }
-        if (const Ref<css::util::XModifiable> modifiable{document, css::uno::UNO_QUERY};
-            changed && modifiable.is())
-            modifiable->setModified(false);
+        if (changed)
+            leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The formulas stay as the import set them; an office gone meanwhile fails the next call.
     }
