@@ -12,11 +12,32 @@
 
 namespace officetest {
 
-PrintJobNames::PrintJobNames() {
+namespace {
+
+bool runQuietly(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+} // namespace
+
+PrintJobNames::PrintJobNames()
+    : m_printer(defaultPrinter()) {
+    if (!m_printer.isEmpty())
+        m_held = runQuietly(
+            QStringLiteral("cupsdisable"),
+            {QStringLiteral("-r"), QStringLiteral("Kolvent tests read job names"), m_printer});
     const auto before = printJobs();
     m_after = before.isEmpty() ? 0 : before.last().id;
     QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
     m_timer.start(250);
+}
+
+PrintJobNames::~PrintJobNames() {
+    if (m_held)
+        runQuietly(QStringLiteral("cupsenable"), {m_printer});
 }
 
 void PrintJobNames::look() {

@@ -14,12 +14,18 @@ struct PrintJob {
 };
 QList<PrintJob> printJobs(int after = 0);
 
-// The names of the default queue's jobs that come after the last one there now, each taken as
-// soon as it shows, also while a run goes on (every 250 ms while the caller's events are
-// handled): the queue forgets the names of finished jobs after a while.
+// The names of the default queue's jobs that come after the last one there now. The queue
+// forgets the name of a job within a second of finishing it (until the server restarts), too
+// soon for a look between a run's events to be sure of it: the queue is held (stopped, still
+// taking jobs) while this lives, so the jobs wait with their names. Each name is also taken as
+// soon as it shows (every 250 ms while the caller's events are handled), for a queue that
+// cannot be held.
 class PrintJobNames {
 public:
     PrintJobNames();
+    ~PrintJobNames();
+    PrintJobNames(const PrintJobNames&) = delete;
+    PrintJobNames& operator=(const PrintJobNames&) = delete;
     // By job id, in their order; looked at once more first.
     const QMap<int, QString>& names();
     int after() const { return m_after; }
@@ -27,6 +33,8 @@ public:
 private:
     void look();
 
+    QString m_printer;
+    bool m_held = false;
     int m_after = 0;
     QMap<int, QString> m_names;
     QTimer m_timer;
