@@ -33,6 +33,7 @@ Document::Document(std::weak_ptr<WriterSession> session, std::shared_ptr<Supervi
     , m_state(std::move(state)) {}
 
 Document::~Document() {
+    settleLeave(PreviewLeave::Next::Other);
     // The last reference to the office's document goes on the call thread.
     m_office->release([state = std::move(m_state)] {});
 }
@@ -93,6 +94,7 @@ void Document::printOut() {
     const QString failure =
         QStringLiteral("Das Dokument %1 kann nicht gedruckt werden").arg(quoted(m_state->path));
     requireOpen(failure);
+    settleLeave(PreviewLeave::Next::Other);
     const auto deadline = Clock::now() + m_office->ceiling();
     m_office->run(failure, [state = m_state, failure, deadline](Bridge& c) {
         auto fail = [&](const QString& reason) {
@@ -146,6 +148,57 @@ void Document::printOut() {
     });
 }
 
+namespace {
+
+// How long a leave from the preview waits for the caller's next request: a run closes the
+// document at once, and a caller that keeps it sees its normal view about as soon as before.
+constexpr auto leavePatience = std::chrono::milliseconds(250);
+
+// Switches the document's view to the preview or back, and waits until it has changed.
+void switchPreview(Bridge& c, const LoadedDocument& state, const QString& failure, bool show) {
+    // The frame stays while its view changes; the model's current controller does not (it is
+    // missing for a moment), so the frame found at loading is the one to ask.
+    const auto frame = state.frame.is() ? state.frame : frameOf(state.component);
+    if (!frame.is())
+        throw ServerError(failure + QStringLiteral(": Das Dokument hat kein Fenster"));
+    if (inPreview(c.context(), frame) == show)
+        return;
+    const auto helper = css::frame::DispatchHelper::create(c.context());
+    helper->executeDispatch(Ref<css::frame::XDispatchProvider>(frame, css::uno::UNO_QUERY_THROW),
+                            show ? OUString(".uno:PrintPreview") : OUString(".uno:ClosePreview"),
+                            OUString(), 0, {});
+    // The view switch may finish after the command returns.
+    // An unknown state (no controller for a moment) is no answer either way.
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (inPreview(c.context(), frame) != show) {
+        if (Clock::now() >= until) {
+            throw ServerError(failure + (show ? QStringLiteral(": LibreOffice zeigt keine "
+                                                               "Seitenansicht (kein Bildschirm?)")
+                                              : QStringLiteral(": LibreOffice verlässt die "
+                                                               "Seitenansicht nicht")));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Returns once the preview is drawn, not only switched to: what drawing its pages costs
+    // (pictures unpacked at full size, say) belongs to this call and its supervision, before
+    // the caller asks the user about it.
+    if (show) {
+        const Ref<css::awt::XToolkitExperimental> toolkit(css::awt::Toolkit::create(c.context()),
+                                                          css::uno::UNO_QUERY);
+        if (toolkit.is())
+            toolkit->processEventsToIdle();
+    }
+}
+
+} // namespace
+
+void Document::settleLeave(PreviewLeave::Next next) {
+    if (!m_leave)
+        return;
+    m_leave->decide(next);
+    m_leave.reset();
+}
+
 void Document::preview(bool show) {
     const QString failure =
         (show ? QStringLiteral("Die Seitenansicht des Dokuments %1 kann nicht angezeigt werden")
@@ -153,46 +206,24 @@ void Document::preview(bool show) {
                                "werden"))
             .arg(quoted(m_state->path));
     requireOpen(failure);
-    m_office->run(failure, [state = m_state, failure, show](Bridge& c) {
-        // The frame stays while its view changes; the model's current controller does not (it
-        // is missing for a moment), so the frame found at loading is the one to ask.
-        const auto frame = state->frame.is() ? state->frame : frameOf(state->component);
-        if (!frame.is())
-            throw ServerError(failure + QStringLiteral(": Das Dokument hat kein Fenster"));
-        if (inPreview(c.context(), frame) == show)
+    if (!show) {
+        if (m_leave)
             return;
-        const auto helper = css::frame::DispatchHelper::create(c.context());
-        helper->executeDispatch(
-            Ref<css::frame::XDispatchProvider>(frame, css::uno::UNO_QUERY_THROW),
-            show ? OUString(".uno:PrintPreview") : OUString(".uno:ClosePreview"), OUString(), 0,
-            {});
-        // The view switch may finish after the command returns.
-        // An unknown state (no controller for a moment) is no answer either way.
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (inPreview(c.context(), frame) != show) {
-            if (Clock::now() >= until) {
-                throw ServerError(failure +
-                                  (show ? QStringLiteral(": LibreOffice zeigt keine "
-                                                         "Seitenansicht (kein Bildschirm?)")
-                                        : QStringLiteral(": LibreOffice verlässt die "
-                                                         "Seitenansicht nicht")));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        // Returns once the preview is drawn, not only switched to: what drawing its pages
-        // costs (pictures unpacked at full size, say) belongs to this call and its
-        // supervision, before the caller asks the user about it.
-        if (show) {
-            const Ref<css::awt::XToolkitExperimental> toolkit(
-                css::awt::Toolkit::create(c.context()), css::uno::UNO_QUERY);
-            if (toolkit.is())
-                toolkit->processEventsToIdle();
-        }
-    });
-    if (show) {
-        m_office->runLater(Call{failure, {}, {}},
-                           [state = m_state](Bridge&) { countWords(state->component); });
+        // What the leave meets, the document's next request reports, in the leave's own words.
+        auto leave = std::make_shared<PreviewLeave>();
+        m_office->runLater(Call{failure, {}, {}}, [state = m_state, failure, leave](Bridge& c) {
+            if (leave->wanted(leavePatience))
+                switchPreview(c, *state, failure, false);
+        });
+        m_leave = std::move(leave);
+        return;
     }
+    settleLeave(PreviewLeave::Next::Other);
+    m_office->run(failure, [state = m_state, failure](Bridge& c) {
+        switchPreview(c, *state, failure, true);
+    });
+    m_office->runLater(Call{failure, {}, {}},
+                       [state = m_state](Bridge&) { countWords(state->component); });
 }
 
 void Document::saveAs(const QString& target, qint32 format) {
@@ -206,6 +237,7 @@ void Document::saveAs(const QString& target, qint32 format) {
                                         .arg(word::wdFormatPDF));
     }
     requireOpen(failure);
+    settleLeave(PreviewLeave::Next::Other);
     const QString folder = util::containingFolder(absolute);
     if (!util::pathStatus(folder).isFolder) {
         throw ServerError(failure +
@@ -250,6 +282,8 @@ void Document::close() {
     const QString failure =
         QStringLiteral("Das Dokument %1 kann nicht geschlossen werden").arg(quoted(m_state->path));
     requireOpen(failure);
+    // Straight from the preview, where the caller left it just now.
+    settleLeave(PreviewLeave::Next::Close);
     const auto session = m_session.lock();
     if (session)
         session->forget(m_state);

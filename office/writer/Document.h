@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/Dispatch.h"
+#include "office/writer/PreviewState.h"
 #include "office/writer/WriterSession.h"
 
 #include <memory>
@@ -26,6 +27,8 @@ private:
     void requireOpen(const QString& failure) const;
     void printOut();
     void preview(bool show);
+    // Tells a leave from the preview still waiting what the caller asks for next.
+    void settleLeave(PreviewLeave::Next next);
     void saveAs(const QString& target, qint32 format);
     // Makes pdf take the PDF made ahead for this document, once it is done; false when there is
     // none or the office could not write it.
@@ -36,6 +39,7 @@ private:
     std::shared_ptr<SupervisedOffice> m_office;
     std::shared_ptr<LoadedDocument> m_state;
     bool m_closed = false;
+    std::shared_ptr<PreviewLeave> m_leave;
 };
 
 } // namespace office

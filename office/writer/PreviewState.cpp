@@ -55,4 +55,19 @@ void countWords(const Ref<css::lang::XComponent>& document) {
     }
 }
 
+void PreviewLeave::decide(Next next) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_next == Next::Undecided)
+            m_next = next;
+    }
+    m_decided.notify_all();
+}
+
+bool PreviewLeave::wanted(std::chrono::milliseconds patience) {
+    std::unique_lock lock(m_mutex);
+    m_decided.wait_for(lock, patience, [this] { return m_next != Next::Undecided; });
+    return m_next != Next::Close;
+}
+
 } // namespace office

@@ -89,6 +89,12 @@ void OfficePreviewTest::previewShownAndClosed() {
     // A second request while in the preview leaves it there.
     word::printPreview(document);
     word::closePrintPreview(document);
+    // The way out of the preview waits for what comes next; what comes is served as usual.
+    QString pdf = m_dir.filePath(QStringLiteral("nach der Vorschau.pdf"));
+    word::saveAs(document, pdf, word::wdFormatPDF);
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("KolventVorschau")));
+    word::printPreview(document);
+    word::closePrintPreview(document);
     word::close(document, false);
     if (const auto windows = windowList()) {
         QTRY_VERIFY_WITH_TIMEOUT(!windowList()->contains(QStringLiteral("Vorschau #1")), 10000);
