@@ -28,9 +28,12 @@ sal_Int16 twipNarrower(sal_Int16 hundredths) {
 void restoreCellWidths(const Ref<css::lang::XComponent>& document) {
     try {
         const Ref<css::text::XTextTablesSupplier> supplier(document, css::uno::UNO_QUERY_THROW);
+        const auto named = supplier->getTextTables();
+        // Most documents have no table: asked in one round trip, not in the four of a lock.
+        if (!named.is() || !named->hasElements())
+            return;
+        const Ref<css::container::XIndexAccess> tables(named, css::uno::UNO_QUERY_THROW);
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
-        const Ref<css::container::XIndexAccess> tables(supplier->getTextTables(),
-                                                       css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);
         bool changed = false;
         for (sal_Int32 i = 0, n = tables->getCount(); i < n; ++i) {
