@@ -107,8 +107,8 @@ void setFormulasAsWord(const Ref<css::lang::XComponent>& document) {
         const Ref<css::text::XTextEmbeddedObjectsSupplier> supplier(document, css::uno::UNO_QUERY);
         if (!supplier.is())
             return;
-        const Ref<css::container::XNameAccess> objects(supplier->getEmbeddedObjects(),
-                                                       css::uno::UNO_QUERY);
+        // Returned as what it is asked for: asking again would cost a round trip.
+        const Ref<css::container::XNameAccess> objects = supplier->getEmbeddedObjects();
         if (!objects.is() || !objects->hasElements())
             return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);

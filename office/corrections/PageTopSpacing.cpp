@@ -41,9 +41,11 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
         const Ref<css::text::XTextSectionsSupplier> supplier(document, css::uno::UNO_QUERY);
         if (!supplier.is())
             return;
-        const Ref<css::container::XIndexAccess> sections(supplier->getTextSections(),
-                                                         css::uno::UNO_QUERY);
-        if (!sections.is() || sections->getCount() == 0)
+        const auto named = supplier->getTextSections();
+        if (!named.is() || !named->hasElements())
+            return;
+        const Ref<css::container::XIndexAccess> sections(named, css::uno::UNO_QUERY);
+        if (!sections.is())
             return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);

@@ -28,6 +28,8 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
         if (!supplier.is())
             return;
         const Ref<css::container::XEnumerationAccess> fields = supplier->getTextFields();
+        if (!fields.is() || !fields->hasElements())
+            return;
         // Each call goes to the office and back: the styles only once a field needs them.
         Ref<css::container::XNameAccess> styles;
         bool changed = false;

@@ -15,8 +15,7 @@ void showFinalText(Bridge& c, const Ref<css::lang::XComponent>& document,
         const Ref<css::document::XRedlinesSupplier> supplier(document, css::uno::UNO_QUERY);
         if (!supplier.is() || !frame.is())
             return;
-        const Ref<css::container::XEnumerationAccess> changes(supplier->getRedlines(),
-                                                              css::uno::UNO_QUERY);
+        const Ref<css::container::XEnumerationAccess> changes = supplier->getRedlines();
         if (!changes.is() || !changes->hasElements())
             return;
         // The view's command, not the document's ShowChanges: that one reads back as set, and

@@ -79,7 +79,8 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
     // office reads only as plain text (garbage, say) or one it opens in another program.
     Ref<css::lang::XServiceInfo> info(component, css::uno::UNO_QUERY);
     OUString filter;
-    if (Ref<css::frame::XModel> model{component, css::uno::UNO_QUERY}; model.is()) {
+    const Ref<css::frame::XModel> model(component, css::uno::UNO_QUERY);
+    if (model.is()) {
         for (const auto& a : model->getArgs()) {
             if (a.Name == "FilterName")
                 a.Value >>= filter;
@@ -93,11 +94,15 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
                                          "sie nur als reinen Text)")
                         : QStringLiteral("Die Datei ist kein Textdokument"));
     }
-    if (Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY};
-        titled.is() && !request.title.isEmpty())
-        titled->setTitle(toOU(request.title));
+    // Each question to the office is a round trip: the title only where there is one to set.
+    if (!request.title.isEmpty()) {
+        if (const Ref<css::frame::XTitle> titled{component, css::uno::UNO_QUERY}; titled.is())
+            titled->setTitle(toOU(request.title));
+    }
     document.component = component;
-    document.frame = frameOf(component);
+    if (const auto controller = model.is() ? model->getCurrentController() : nullptr;
+        controller.is())
+        document.frame = controller->getFrame();
     const bool docx =
         filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text");
     correct(JustLoaded{c, component, document.frame, docx, dropped.get()});
