@@ -297,17 +297,38 @@ void OfficeSupervisionTest::usersOwnOfficeUntouched() {
         users.waitForFinished();
     });
     const QString socket = QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(pipe);
-    // A fresh profile makes the office restart itself once, as its launcher would.
-    for (int start = 0; start < 2 && !QFile::exists(socket); ++start) {
+    // Up once it answers on its pipe and still runs a moment later: the pipe can show up before
+    // the office ends itself for the restart a fresh profile asks for (its launcher would start
+    // it again, as this does).
+    auto answers = [&] {
+        if (!QFile::exists(socket))
+            return false;
+        try {
+            documentsOpenIn(pipe);
+            return true;
+        } catch (...) {
+            // Not listening yet.
+            return false;
+        }
+    };
+    bool up = false;
+    for (int start = 0; start < 3 && !up; ++start) {
         users.start();
         QVERIFY(users.waitForStarted());
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(socket) && users.state() == QProcess::Running &&
-               waited.elapsed() < 60000)
-            QTest::qWait(20);
+        while (!up && users.state() == QProcess::Running && waited.elapsed() < 60000) {
+            QTest::qWait(50);
+            up = answers();
+        }
+        if (up) {
+            QTest::qWait(1000);
+            up = users.state() == QProcess::Running && answers();
+        }
+        if (!up)
+            users.waitForFinished(10000);
     }
-    QVERIFY(QFile::exists(socket));
+    QVERIFY2(up, "the user's own office did not come up");
 
     const QString target = path(QStringLiteral("Neben dem eigenen.pdf"));
     Variant word = createWord();
