@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -14,9 +15,16 @@ namespace officetest {
 
 namespace {
 
+// CUPS's administration commands live in sbin, which a user's PATH may lack.
 bool runQuietly(const QString& program, const QStringList& arguments) {
+    QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        found = QStandardPaths::findExecutable(
+            program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (found.isEmpty())
+        return false;
     QProcess process;
-    process.start(program, arguments);
+    process.start(found, arguments);
     return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
