@@ -43,8 +43,11 @@ void closeComponent(const Ref<css::lang::XComponent>& component) {
 }
 
 Ref<css::frame::XFrame> frameOf(const Ref<css::lang::XComponent>& component) {
-    Ref<css::frame::XModel> model(component, css::uno::UNO_QUERY_THROW);
-    const auto controller = model->getCurrentController();
+    return frameOf(Ref<css::frame::XModel>(component, css::uno::UNO_QUERY_THROW));
+}
+
+Ref<css::frame::XFrame> frameOf(const Ref<css::frame::XModel>& model) {
+    const auto controller = model.is() ? model->getCurrentController() : nullptr;
     if (!controller.is())
         return {};
     return controller->getFrame();

@@ -16,6 +16,9 @@ void closeComponent(const css::uno::Reference<css::lang::XComponent>& component)
 // The frame a document is shown in; empty when it has none (yet).
 css::uno::Reference<css::frame::XFrame>
 frameOf(const css::uno::Reference<css::lang::XComponent>& component);
+// The same from the document's model at hand, without asking the office for it again.
+css::uno::Reference<css::frame::XFrame>
+frameOf(const css::uno::Reference<css::frame::XModel>& model);
 
 void showFrame(const css::uno::Reference<css::lang::XComponent>& component, bool visible);
 

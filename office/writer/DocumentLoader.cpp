@@ -100,9 +100,7 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
             titled->setTitle(toOU(request.title));
     }
     document.component = component;
-    if (const auto controller = model.is() ? model->getCurrentController() : nullptr;
-        controller.is())
-        document.frame = controller->getFrame();
+    document.frame = frameOf(model);
     const bool docx =
         filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text");
     correct(JustLoaded{c, component, document.frame, docx, dropped.get()});
