@@ -2,6 +2,7 @@
 
 #include "office/corrections/CellMargins.h"
 #include "office/corrections/Citations.h"
+#include "office/corrections/Contents.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
@@ -30,6 +31,8 @@ const Correction list[] = {
      [](const JustLoaded& d) { dropSpaceAtPageTop(d.component); }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
+    {"the page numbers Word works out anew in its tables of contents, and their hyphenation", false,
+     [](const JustLoaded& d) { setContentsAsWord(d.component); }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
 };

@@ -1,10 +1,12 @@
 // Pages as the word processor breaks and heads them: the empty page before a section that must
 // begin on an odd page, the chapter that a header takes from the text, headings at the page's
-// top, the space between list items and table rows kept whole.
+// top, the space between list items, table rows kept whole and tables of contents that show
+// where their headings are.
 
 #include "OfficeTestSupport.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace officetest;
@@ -19,6 +21,7 @@ private slots:
     void chaptersBeginAtThePageTop();
     void listItemsKeepTheirSpace();
     void shortRowsStayWhole();
+    void contentsShowTheirHeadingsPages();
     void cleanupTestCase();
 
 private:
@@ -214,6 +217,77 @@ void OfficePagesTest::shortRowsStayWhole() {
     // The control: the office on its own cuts a row.
     PlainOffice plain;
     QCOMPARE(cut(plain.open(m_pdfs.filePath(QStringLiteral("Anforderungen.docx")))).size(), 1);
+}
+
+// A table of contents as Word writes it, each entry linked to its heading's bookmark and numbered
+// by a page reference, whose saved numbers (7, 9, 12) tell where the headings were before the
+// last edit: Word works the numbers out anew as it prints, and the headings stand on pages 2, 3
+// and 4. Word hyphenates no entry of such a table, though the document hyphenates its text.
+void OfficePagesTest::contentsShowTheirHeadingsPages() {
+    const QStringList titles{
+        QStringLiteral("Einleitung"), QStringLiteral("Ergebnisse"),
+        QStringLiteral("Anhang über Donaudampfschifffahrtsgesellschaftskapitänsmützen, "
+                       "Rechtsschutzversicherungsgesellschaften und "
+                       "Grundstücksverkehrsgenehmigungszuständigkeitsübertragungsverordnungen "
+                       "der Länder")};
+    const QStringList saved{QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("12")};
+    WordXml document;
+    document.autoHyphenation = true;
+    QByteArray contents;
+    QByteArray headings;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        const QByteArray mark = "_Toc" + QByteArray::number(i + 1);
+        const QByteArray title = titles[i].toUtf8();
+        const QByteArray proof = "<w:rPr><w:noProof/></w:rPr>";
+        const QByteArray begin =
+            i == 0
+                ? R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> TOC \o "1-3" \h \z \u </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)"
+                : QByteArray();
+        contents +=
+            R"(<w:p><w:pPr><w:tabs><w:tab w:val="right" w:leader="dot" w:pos="9062"/></w:tabs></w:pPr>)" +
+            begin + R"(<w:hyperlink w:anchor=")" + mark + R"(" w:history="1"><w:r>)" + proof +
+            "<w:t>" + title + "</w:t></w:r><w:r>" + proof +
+            R"(<w:tab/></w:r><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> PAGEREF )" +
+            mark +
+            R"( \h </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r>)" +
+            proof + "<w:t>" + saved[i].toUtf8() +
+            R"(</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:hyperlink></w:p>)";
+        headings +=
+            R"(<w:p><w:pPr><w:pStyle w:val="Heading1"/><w:pageBreakBefore/></w:pPr><w:bookmarkStart w:id=")" +
+            QByteArray::number(i + 1) + R"(" w:name=")" + mark + R"("/><w:r><w:t>)" + title +
+            R"(</w:t></w:r><w:bookmarkEnd w:id=")" + QByteArray::number(i + 1) + R"("/></w:p>)" +
+            paragraph(QStringLiteral("Text des Kapitels."));
+    }
+    document.body =
+        contents + R"(<w:p><w:r><w:fldChar w:fldCharType="end"/></w:r></w:p>)" + headings;
+    // The first page's lines: the page each entry names (the figures its last word ends in),
+    // and whether a line ends in a broken syllable.
+    struct Contents {
+        QStringList pages;
+        bool hyphenated = false;
+    };
+    auto contentsOf = [](const QString& pdf) {
+        Contents shown;
+        const QList<PdfPage> pages = pdfPages(pdf);
+        static const QRegularExpression number(QStringLiteral("(\\d+)$"));
+        for (const PdfLine& line : pages.value(0)) {
+            const QString last = line.words.isEmpty() ? QString() : line.words.last().text;
+            if (const auto m = number.match(last); m.hasMatch())
+                shown.pages << m.captured(1);
+            shown.hyphenated = shown.hyphenated || last.endsWith(QLatin1Char('-'));
+        }
+        return shown;
+    };
+    const Contents ours = contentsOf(m_pdfs.exportPdf(QStringLiteral("Inhalt"), document));
+    QCOMPARE(ours.pages,
+             (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    QVERIFY(!ours.hyphenated);
+    // The control: the office on its own prints the numbers Word saved, and breaks the long
+    // entry's words.
+    PlainOffice plain;
+    const Contents shown = contentsOf(plain.open(m_pdfs.filePath(QStringLiteral("Inhalt.docx"))));
+    QCOMPARE(shown.pages, saved);
+    QVERIFY(shown.hyphenated);
 }
 
 QTEST_GUILESS_MAIN(OfficePagesTest)
