@@ -10,6 +10,8 @@
 #include "office/corrections/StyleReferences.h"
 #include "office/corrections/TrackedChanges.h"
 
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
+
 namespace office {
 
 namespace {
@@ -28,16 +30,38 @@ const Correction list[] = {
     {"the space before list items the .docx import takes for automatic space", true,
      [](const JustLoaded& d) { restoreListItemSpacing(d.component); }},
     {"the space before a heading that its style begins on a new page", true,
-     [](const JustLoaded& d) { dropSpaceAtPageTop(d.component); }},
+     [](const JustLoaded& d) {
+         if (d.sections().is())
+             dropSpaceAtPageTop(d.component, d.sections());
+     }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
     {"the page numbers Word works out anew in its tables of contents, and their hyphenation", false,
-     [](const JustLoaded& d) { setContentsAsWord(d.component); }},
+     [](const JustLoaded& d) {
+         if (d.sections().is())
+             setContentsAsWord(d.component);
+     }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
 };
 
 } // namespace
+
+const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::sections() const {
+    if (!m_sections) {
+        m_sections.emplace();
+        try {
+            const css::uno::Reference<css::text::XTextSectionsSupplier> supplier(
+                component, css::uno::UNO_QUERY);
+            const auto named = supplier.is() ? supplier->getTextSections() : nullptr;
+            if (named.is() && named->hasElements())
+                m_sections->set(named, css::uno::UNO_QUERY);
+        } catch (const css::uno::Exception&) {
+            // No sections to correct; an office gone meanwhile fails the next call.
+        }
+    }
+    return *m_sections;
+}
 
 std::span<const Correction> corrections() {
     return list;

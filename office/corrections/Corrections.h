@@ -3,12 +3,24 @@
 #include "office/corrections/DroppedSettings.h"
 #include "office/process/Bridge.h"
 
+#include <com/sun/star/container/XIndexAccess.hpp>
+
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace office {
 
 // A document as its corrections see it, right after the office loaded it.
 struct JustLoaded {
+    JustLoaded(Bridge& bridge, css::uno::Reference<css::lang::XComponent> component,
+               css::uno::Reference<css::frame::XFrame> frame, bool docx, DroppedSettings dropped)
+        : bridge(bridge)
+        , component(std::move(component))
+        , frame(std::move(frame))
+        , docx(docx)
+        , dropped(std::move(dropped)) {}
+
     Bridge& bridge;
     css::uno::Reference<css::lang::XComponent> component;
     // What it is shown in; empty for a document without a frame.
@@ -17,6 +29,14 @@ struct JustLoaded {
     bool docx = false;
     // What that import drops of the document's settings, read from the file beside the load.
     DroppedSettings dropped;
+
+    // The document's text sections (the import's sections and the tables of contents Word
+    // generates are among them), asked for once for every correction that looks at them; empty
+    // where there are none, as in most documents.
+    const css::uno::Reference<css::container::XIndexAccess>& sections() const;
+
+private:
+    mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_sections;
 };
 
 // Something the office does otherwise than Word with a document it loads, and what sets it

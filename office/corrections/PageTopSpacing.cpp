@@ -11,7 +11,6 @@
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/XTextSection.hpp>
-#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 
 #include <utility>
 
@@ -34,19 +33,9 @@ bool breaksByStyle(const Ref<css::beans::XPropertySet>& paragraph) {
 
 } // namespace
 
-void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document) {
+void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document,
+                        const Ref<css::container::XIndexAccess>& sections) {
     try {
-        // Outside the sections that the import makes of Word's continuous sections, the office
-        // already sets such a heading as Word does: most documents have none and cost a call.
-        const Ref<css::text::XTextSectionsSupplier> supplier(document, css::uno::UNO_QUERY);
-        if (!supplier.is())
-            return;
-        const auto named = supplier->getTextSections();
-        if (!named.is() || !named->hasElements())
-            return;
-        const Ref<css::container::XIndexAccess> sections(named, css::uno::UNO_QUERY);
-        if (!sections.is())
-            return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);
         bool changed = false;
