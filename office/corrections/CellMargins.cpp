@@ -7,7 +7,6 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/table/TableBorderDistances.hpp>
-#include <com/sun/star/text/XTextTablesSupplier.hpp>
 
 #include <cmath>
 
@@ -25,14 +24,9 @@ sal_Int16 twipNarrower(sal_Int16 hundredths) {
 
 } // namespace
 
-void restoreCellWidths(const Ref<css::lang::XComponent>& document) {
+void restoreCellWidths(const Ref<css::lang::XComponent>& document,
+                       const Ref<css::container::XIndexAccess>& tables) {
     try {
-        const Ref<css::text::XTextTablesSupplier> supplier(document, css::uno::UNO_QUERY_THROW);
-        const auto named = supplier->getTextTables();
-        // Most documents have no table: asked in one round trip, not in the four of a lock.
-        if (!named.is() || !named->hasElements())
-            return;
-        const Ref<css::container::XIndexAccess> tables(named, css::uno::UNO_QUERY_THROW);
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);
         bool changed = false;

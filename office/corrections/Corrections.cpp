@@ -11,6 +11,7 @@
 #include "office/corrections/TrackedChanges.h"
 
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 
 namespace office {
 
@@ -20,9 +21,15 @@ const Correction list[] = {
     {"the character spacing control the .docx import drops", true,
      [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
     {"the cell widths the .docx import rounds away", true,
-     [](const JustLoaded& d) { restoreCellWidths(d.component); }},
+     [](const JustLoaded& d) {
+         if (d.tables().is())
+             restoreCellWidths(d.component, d.tables());
+     }},
     {"the table rows Word keeps on one page by its widow and orphan control", true,
-     [](const JustLoaded& d) { keepShortRowsWhole(d.component); }},
+     [](const JustLoaded& d) {
+         if (d.tables().is())
+             keepShortRowsWhole(d.component, d.tables());
+     }},
     {"the citations the .docx import cuts apart where they link to the bibliography", true,
      [](const JustLoaded& d) { repairCitations(d.component); }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
@@ -47,20 +54,38 @@ const Correction list[] = {
 
 } // namespace
 
-const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::sections() const {
-    if (!m_sections) {
-        m_sections.emplace();
+namespace {
+
+// What the supplier's getter returns, where it holds anything: asked once, in the one round trip
+// that most documents need, which have none.
+template <class Supplier, class Getter>
+const css::uno::Reference<css::container::XIndexAccess>&
+present(std::optional<css::uno::Reference<css::container::XIndexAccess>>& asked,
+        const css::uno::Reference<css::lang::XComponent>& component, Getter get) {
+    if (!asked) {
+        asked.emplace();
         try {
-            const css::uno::Reference<css::text::XTextSectionsSupplier> supplier(
-                component, css::uno::UNO_QUERY);
-            const auto named = supplier.is() ? supplier->getTextSections() : nullptr;
+            const css::uno::Reference<Supplier> supplier(component, css::uno::UNO_QUERY);
+            const auto named = supplier.is() ? get(supplier) : nullptr;
             if (named.is() && named->hasElements())
-                m_sections->set(named, css::uno::UNO_QUERY);
+                asked->set(named, css::uno::UNO_QUERY);
         } catch (const css::uno::Exception&) {
-            // No sections to correct; an office gone meanwhile fails the next call.
+            // Nothing to correct; an office gone meanwhile fails the next call.
         }
     }
-    return *m_sections;
+    return *asked;
+}
+
+} // namespace
+
+const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::sections() const {
+    return present<css::text::XTextSectionsSupplier>(
+        m_sections, component, [](const auto& s) { return s->getTextSections(); });
+}
+
+const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::tables() const {
+    return present<css::text::XTextTablesSupplier>(
+        m_tables, component, [](const auto& s) { return s->getTextTables(); });
 }
 
 std::span<const Correction> corrections() {

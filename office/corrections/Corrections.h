@@ -34,9 +34,12 @@ struct JustLoaded {
     // generates are among them), asked for once for every correction that looks at them; empty
     // where there are none, as in most documents.
     const css::uno::Reference<css::container::XIndexAccess>& sections() const;
+    // Its text tables, likewise; empty where there are none.
+    const css::uno::Reference<css::container::XIndexAccess>& tables() const;
 
 private:
     mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_sections;
+    mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_tables;
 };
 
 // Something the office does otherwise than Word with a document it loads, and what sets it

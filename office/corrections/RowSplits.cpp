@@ -14,7 +14,6 @@
 #include <com/sun/star/text/TableColumnSeparator.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
-#include <com/sun/star/text/XTextTablesSupplier.hpp>
 
 #include <cmath>
 #include <iterator>
@@ -125,13 +124,9 @@ bool keptWhole(const css::uno::Sequence<css::uno::Any>& cells, const std::vector
 
 } // namespace
 
-void keepShortRowsWhole(const Ref<css::lang::XComponent>& document) {
+void keepShortRowsWhole(const Ref<css::lang::XComponent>& document,
+                        const Ref<css::container::XIndexAccess>& tables) {
     try {
-        const Ref<css::text::XTextTablesSupplier> supplier(document, css::uno::UNO_QUERY_THROW);
-        const auto named = supplier->getTextTables();
-        if (!named.is() || !named->hasElements())
-            return;
-        const Ref<css::container::XIndexAccess> tables(named, css::uno::UNO_QUERY_THROW);
         const sal_Int32 count = tables->getCount();
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const auto families =
