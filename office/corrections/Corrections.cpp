@@ -17,6 +17,26 @@ namespace office {
 
 namespace {
 
+// What the supplier's getter returns, where it holds anything: asked once, in the one round trip
+// that most documents need, which have none.
+template <class Supplier, class Getter>
+const css::uno::Reference<css::container::XIndexAccess>&
+present(std::optional<css::uno::Reference<css::container::XIndexAccess>>& asked,
+        const css::uno::Reference<css::lang::XComponent>& component, Getter get) {
+    if (!asked) {
+        asked.emplace();
+        try {
+            const css::uno::Reference<Supplier> supplier(component, css::uno::UNO_QUERY);
+            const auto named = supplier.is() ? get(supplier) : nullptr;
+            if (named.is() && named->hasElements())
+                asked->set(named, css::uno::UNO_QUERY);
+        } catch (const css::uno::Exception&) {
+            // Nothing to correct; an office gone meanwhile fails the next call.
+        }
+    }
+    return *asked;
+}
+
 const Correction list[] = {
     {"the character spacing control the .docx import drops", true,
      [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
@@ -51,30 +71,6 @@ const Correction list[] = {
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
 };
-
-} // namespace
-
-namespace {
-
-// What the supplier's getter returns, where it holds anything: asked once, in the one round trip
-// that most documents need, which have none.
-template <class Supplier, class Getter>
-const css::uno::Reference<css::container::XIndexAccess>&
-present(std::optional<css::uno::Reference<css::container::XIndexAccess>>& asked,
-        const css::uno::Reference<css::lang::XComponent>& component, Getter get) {
-    if (!asked) {
-        asked.emplace();
-        try {
-            const css::uno::Reference<Supplier> supplier(component, css::uno::UNO_QUERY);
-            const auto named = supplier.is() ? get(supplier) : nullptr;
-            if (named.is() && named->hasElements())
-                asked->set(named, css::uno::UNO_QUERY);
-        } catch (const css::uno::Exception&) {
-            // Nothing to correct; an office gone meanwhile fails the next call.
-        }
-    }
-    return *asked;
-}
 
 } // namespace
 
