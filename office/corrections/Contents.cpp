@@ -3,7 +3,6 @@
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/Unmodified.h"
 
-#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -81,17 +80,14 @@ void collectEntries(const Ref<css::text::XDocumentIndex>& index,
     }
 }
 
-// No syllable of the index's entries is broken at a line's end. An office without the
-// character property refuses, and its entries stay as they were.
+// No syllable of the index's entries is broken at a line's end: each of its paragraphs
+// hyphenates none.
 void keepWhole(const Ref<css::text::XDocumentIndex>& index) {
     const auto anchor = index->getAnchor();
-    const Ref<css::beans::XPropertySet> characters(
+    const Ref<css::beans::XPropertySet> paragraphs(
         anchor->getText()->createTextCursorByRange(anchor), css::uno::UNO_QUERY);
-    try {
-        if (characters.is())
-            characters->setPropertyValue("CharNoHyphenation", css::uno::Any(true));
-    } catch (const css::beans::UnknownPropertyException&) {
-    }
+    if (paragraphs.is())
+        paragraphs->setPropertyValue("ParaIsHyphenation", css::uno::Any(false));
 }
 
 // Puts a reference to the entry's bookmark, showing its page, in the place of the number.

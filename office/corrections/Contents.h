@@ -16,7 +16,8 @@ namespace office {
 //
 // Their hyphenation: Word marks the entries it generates as text not to be proofed, and
 // hyphenates none of them where the document hyphenates its text; the import drops that mark,
-// and long entries (a figure's caption) broke at syllables where Word's do not.
+// and long entries (a figure's caption) broke at syllables where Word's do not. The tables'
+// paragraphs hyphenate none.
 //
 // The document stays unmodified; changes nothing where the office refuses. Runs on the office's
 // call thread.
