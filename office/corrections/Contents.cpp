@@ -4,7 +4,6 @@
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -14,11 +13,12 @@
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
 #include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
-#include <vector>
+#include <set>
 
 namespace office {
 
@@ -46,37 +46,51 @@ sal_Int32 pageNumberLength(const OUString& entry) {
     return figures || roman ? length : 0;
 }
 
-struct Entry {
-    Ref<css::text::XTextCursor> number;
-    OUString bookmark;
-};
+// Puts a reference to the bookmark, showing its page, in the place of the number the cursor
+// selects.
+void numberByPage(const Ref<css::lang::XMultiServiceFactory>& factory,
+                  const Ref<css::text::XTextCursor>& number, const OUString& bookmark) {
+    const Ref<css::text::XTextContent> reference(
+        factory->createInstance("com.sun.star.text.TextField.GetReference"),
+        css::uno::UNO_QUERY_THROW);
+    const Ref<css::beans::XPropertySet> field(reference, css::uno::UNO_QUERY_THROW);
+    field->setPropertyValue("ReferenceFieldSource",
+                            css::uno::Any(css::text::ReferenceFieldSource::BOOKMARK));
+    field->setPropertyValue("SourceName", css::uno::Any(bookmark));
+    // The page's number as the page shows it: roman in a preface numbered so.
+    field->setPropertyValue("ReferenceFieldPart",
+                            css::uno::Any(css::text::ReferenceFieldPart::PAGE_DESC));
+    number->getText()->insertTextContent(
+        Ref<css::text::XTextRange>(number, css::uno::UNO_QUERY_THROW), reference, true);
+}
 
-// The entries of one index that link to a bookmark the document holds, each with its number
-// selected.
-void collectEntries(const Ref<css::text::XDocumentIndex>& index,
-                    const Ref<css::container::XNameAccess>& bookmarks, std::vector<Entry>& into) {
-    const Ref<css::container::XEnumerationAccess> paragraphs(index->getAnchor(),
-                                                             css::uno::UNO_QUERY);
-    if (!paragraphs.is())
-        return;
-    const auto each = paragraphs->createEnumeration();
-    while (each->hasMoreElements()) {
-        const Ref<css::text::XTextRange> paragraph(each->nextElement(), css::uno::UNO_QUERY);
-        if (!paragraph.is())
-            continue;
-        const sal_Int32 length = pageNumberLength(paragraph->getString());
+// Numbers the entries of one index that link to a bookmark the document holds by their pages.
+// One cursor walks the entries, from the index's text read in one piece: a few calls an entry
+// (a 149-page standard has 281).
+void numberEntries(const Ref<css::text::XDocumentIndex>& index, const std::set<OUString>& bookmarks,
+                   const Ref<css::lang::XMultiServiceFactory>& factory) {
+    const auto anchor = index->getAnchor();
+    const OUString text = anchor->getString();
+    const auto cursor = anchor->getText()->createTextCursorByRange(anchor->getStart());
+    const Ref<css::text::XParagraphCursor> paragraphs(cursor, css::uno::UNO_QUERY_THROW);
+    const Ref<css::beans::XPropertySet> characters(cursor, css::uno::UNO_QUERY_THROW);
+    sal_Int32 at = 0;
+    for (bool first = true; at >= 0; first = false) {
+        const OUString entry = text.getToken(0, '\n', at);
+        if (!first && !paragraphs->gotoNextParagraph(false))
+            break;
+        const sal_Int32 length = pageNumberLength(entry);
         if (length == 0)
             continue;
-        const auto number = paragraph->getText()->createTextCursorByRange(paragraph->getEnd());
-        number->goLeft(sal_Int16(length), true);
-        const Ref<css::beans::XPropertySet> properties(number, css::uno::UNO_QUERY);
+        paragraphs->gotoEndOfParagraph(false);
+        cursor->goLeft(sal_Int16(length), true);
+        // A line break inside an entry reads as a paragraph's end: the number selected must be
+        // the one read.
         OUString link;
-        if (!properties.is() || !(properties->getPropertyValue("HyperLinkURL") >>= link) ||
-            !link.startsWith("#"))
-            continue;
-        const OUString bookmark = link.copy(1);
-        if (bookmarks->hasByName(bookmark))
-            into.push_back({number, bookmark});
+        if (cursor->getString() == entry.copy(entry.getLength() - length) &&
+            (characters->getPropertyValue("HyperLinkURL") >>= link) && link.startsWith("#") &&
+            bookmarks.count(link.copy(1)))
+            numberByPage(factory, cursor, link.copy(1));
     }
 }
 
@@ -90,22 +104,6 @@ void keepWhole(const Ref<css::text::XDocumentIndex>& index) {
         paragraphs->setPropertyValue("ParaIsHyphenation", css::uno::Any(false));
 }
 
-// Puts a reference to the entry's bookmark, showing its page, in the place of the number.
-void numberByPage(const Ref<css::lang::XMultiServiceFactory>& factory, const Entry& entry) {
-    const Ref<css::text::XTextContent> reference(
-        factory->createInstance("com.sun.star.text.TextField.GetReference"),
-        css::uno::UNO_QUERY_THROW);
-    const Ref<css::beans::XPropertySet> field(reference, css::uno::UNO_QUERY_THROW);
-    field->setPropertyValue("ReferenceFieldSource",
-                            css::uno::Any(css::text::ReferenceFieldSource::BOOKMARK));
-    field->setPropertyValue("SourceName", css::uno::Any(entry.bookmark));
-    // The page's number as the page shows it: roman in a preface numbered so.
-    field->setPropertyValue("ReferenceFieldPart",
-                            css::uno::Any(css::text::ReferenceFieldPart::PAGE_DESC));
-    entry.number->getText()->insertTextContent(
-        Ref<css::text::XTextRange>(entry.number, css::uno::UNO_QUERY_THROW), reference, true);
-}
-
 } // namespace
 
 void setContentsAsWord(const Ref<css::lang::XComponent>& document) {
@@ -116,24 +114,23 @@ void setContentsAsWord(const Ref<css::lang::XComponent>& document) {
         const auto indexes = supplier->getDocumentIndexes();
         if (!indexes.is() || !indexes->hasElements())
             return;
-        const Ref<css::text::XBookmarksSupplier> marks(document, css::uno::UNO_QUERY);
-        const auto bookmarks = marks.is() ? marks->getBookmarks() : nullptr;
-        const bool linked = bookmarks.is() && bookmarks->hasElements();
+        // The bookmarks' names in one call: an entry links to one of them.
+        std::set<OUString> bookmarks;
+        if (const Ref<css::text::XBookmarksSupplier> marks{document, css::uno::UNO_QUERY};
+            marks.is()) {
+            for (const OUString& name : marks->getBookmarks()->getElementNames())
+                bookmarks.insert(name);
+        }
+        const Ref<css::lang::XMultiServiceFactory> factory(document, css::uno::UNO_QUERY_THROW);
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const LayoutLock locked(model);
-        std::vector<Entry> entries;
         for (sal_Int32 i = 0, n = indexes->getCount(); i < n; ++i) {
             const Ref<css::text::XDocumentIndex> index(indexes->getByIndex(i), css::uno::UNO_QUERY);
             if (!index.is())
                 continue;
             keepWhole(index);
-            if (linked)
-                collectEntries(index, bookmarks, entries);
-        }
-        if (!entries.empty()) {
-            const Ref<css::lang::XMultiServiceFactory> factory(document, css::uno::UNO_QUERY_THROW);
-            for (const Entry& entry : entries)
-                numberByPage(factory, entry);
+            if (!bookmarks.empty())
+                numberEntries(index, bookmarks, factory);
         }
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
