@@ -64,12 +64,11 @@ void numberByPage(const Ref<css::lang::XMultiServiceFactory>& factory,
         Ref<css::text::XTextRange>(number, css::uno::UNO_QUERY_THROW), reference, true);
 }
 
-// Numbers the entries of one index that link to a bookmark the document holds by their pages.
-// One cursor walks the entries, from the index's text read in one piece: a few calls an entry
-// (a 149-page standard has 281).
-void numberEntries(const Ref<css::text::XDocumentIndex>& index, const std::set<OUString>& bookmarks,
+// Numbers the entries of one index (its text given) that link to a bookmark the document holds by
+// their pages. One cursor walks the entries, from the index's text read in one piece: a few calls
+// an entry (a 149-page standard has 281).
+void numberEntries(const Ref<css::text::XTextRange>& anchor, const std::set<OUString>& bookmarks,
                    const Ref<css::lang::XMultiServiceFactory>& factory) {
-    const auto anchor = index->getAnchor();
     const OUString text = anchor->getString();
     const auto cursor = anchor->getText()->createTextCursorByRange(anchor->getStart());
     const Ref<css::text::XParagraphCursor> paragraphs(cursor, css::uno::UNO_QUERY_THROW);
@@ -94,10 +93,9 @@ void numberEntries(const Ref<css::text::XDocumentIndex>& index, const std::set<O
     }
 }
 
-// No syllable of the index's entries is broken at a line's end: each of its paragraphs
-// hyphenates none.
-void keepWhole(const Ref<css::text::XDocumentIndex>& index) {
-    const auto anchor = index->getAnchor();
+// No syllable of the index's entries (its text given) is broken at a line's end: each of its
+// paragraphs hyphenates none.
+void keepWhole(const Ref<css::text::XTextRange>& anchor) {
     const Ref<css::beans::XPropertySet> paragraphs(
         anchor->getText()->createTextCursorByRange(anchor), css::uno::UNO_QUERY);
     if (paragraphs.is())
@@ -126,11 +124,12 @@ void setContentsAsWord(const Ref<css::lang::XComponent>& document) {
         const LayoutLock locked(model);
         for (sal_Int32 i = 0, n = indexes->getCount(); i < n; ++i) {
             const Ref<css::text::XDocumentIndex> index(indexes->getByIndex(i), css::uno::UNO_QUERY);
-            if (!index.is())
+            const auto anchor = index.is() ? index->getAnchor() : nullptr;
+            if (!anchor.is())
                 continue;
-            keepWhole(index);
+            keepWhole(anchor);
             if (!bookmarks.empty())
-                numberEntries(index, bookmarks, factory);
+                numberEntries(anchor, bookmarks, factory);
         }
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
