@@ -2,6 +2,7 @@
 
 #include "office/corrections/CellMargins.h"
 #include "office/corrections/Citations.h"
+#include "office/corrections/Compounds.h"
 #include "office/corrections/Contents.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
@@ -70,6 +71,11 @@ const Correction list[] = {
      }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
+    {"words joined by hyphens, which Word hyphenates only before their first hyphen", true,
+     [](const JustLoaded& d) {
+         if (d.dropped.autoHyphenation)
+             hyphenateCompoundsAsWord(d.bridge, d.component);
+     }},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <com/sun/star/xml/dom/DocumentBuilder.hpp>
+#include <com/sun/star/xml/dom/XDocument.hpp>
 #include <com/sun/star/xml/dom/XElement.hpp>
 #include <com/sun/star/xml/dom/XNodeList.hpp>
 
@@ -14,8 +15,30 @@ namespace office {
 
 template <class T> using Ref = css::uno::Reference<T>;
 
+namespace {
+
+const OUString wordprocessingML("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+
+// The part's first element of that name, or none.
+Ref<css::xml::dom::XElement> firstElement(const Ref<css::xml::dom::XDocument>& part,
+                                          const OUString& name) {
+    const auto found = part->getElementsByTagNameNS(wordprocessingML, name);
+    if (!found.is() || found->getLength() == 0)
+        return {};
+    return Ref<css::xml::dom::XElement>(found->item(0), css::uno::UNO_QUERY);
+}
+
+// An element's w:val as Word reads it for a switch: on where it is missing.
+bool switchedOn(const Ref<css::xml::dom::XElement>& element) {
+    if (!element.is())
+        return false;
+    const OUString value = element->getAttributeNS(wordprocessingML, OUString("val"));
+    return value.isEmpty() || value == "true" || value == "1" || value == "on";
+}
+
+} // namespace
+
 DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
-    const OUString wordprocessingML("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
     try {
         Ref<css::io::XInputStream> stream;
         css::packages::zip::ZipFileAccess::createWithURL(c.context(), url)
@@ -24,15 +47,13 @@ DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
             return {};
         // The office's own parser, as its import read the part: no entity or DTD is fetched.
         const auto part = css::xml::dom::DocumentBuilder::create(c.context())->parse(stream);
-        const auto found =
-            part->getElementsByTagNameNS(wordprocessingML, OUString("characterSpacingControl"));
-        if (!found.is() || found->getLength() == 0)
-            return {};
-        const Ref<css::xml::dom::XElement> element(found->item(0), css::uno::UNO_QUERY);
+        const auto spacingControl = firstElement(part, OUString("characterSpacingControl"));
         const OUString spacing =
-            element.is() ? element->getAttributeNS(wordprocessingML, OUString("val")) : OUString();
+            spacingControl.is() ? spacingControl->getAttributeNS(wordprocessingML, OUString("val"))
+                                : OUString();
         return {.compressPunctuation = spacing == "compressPunctuation" ||
-                                       spacing == "compressPunctuationAndJapaneseKana"};
+                                       spacing == "compressPunctuationAndJapaneseKana",
+                .autoHyphenation = switchedOn(firstElement(part, OUString("autoHyphenation")))};
     } catch (const css::uno::Exception&) {
         // No package, no settings part, or none the parser reads: the import had the last word.
         return {};

@@ -4,10 +4,12 @@
 
 namespace office {
 
-// What the office's import of .docx leaves out of a Word document's settings: whether Word
-// compresses full-width punctuation.
+// What the office's import of .docx leaves out of a Word document's settings, or keeps in a form
+// that a correction after loading cannot ask for cheaply: whether Word compresses full-width
+// punctuation, and whether it hyphenates the document's text automatically.
 struct DroppedSettings {
     bool compressPunctuation = false;
+    bool autoHyphenation = false;
 };
 
 // The settings as the office reads them from the file's own settings part at url, with its own

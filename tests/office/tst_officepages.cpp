@@ -22,6 +22,7 @@ private slots:
     void listItemsKeepTheirSpace();
     void shortRowsStayWhole();
     void contentsShowTheirHeadingsPages();
+    void compoundsHyphenatedBeforeTheirFirstHyphen();
     void cleanupTestCase();
 
 private:
@@ -288,6 +289,61 @@ void OfficePagesTest::contentsShowTheirHeadingsPages() {
     const Contents shown = contentsOf(plain.open(m_pdfs.filePath(QStringLiteral("Inhalt.docx"))));
     QCOMPARE(shown.pages, saved);
     QVERIFY(shown.hyphenated);
+}
+
+// A German text that hyphenates, its words joined by hyphens shifted to every place at a line's
+// end: Word breaks them at their hyphens, or at a syllable of their first part, never at one after
+// a hyphen ("Open-Sour-" | "ce-Anwendern").
+void OfficePagesTest::compoundsHyphenatedBeforeTheirFirstHyphen() {
+    const QStringList compounds{QStringLiteral("Open-Source-Anwendern"),
+                                QStringLiteral("Compliance-Programme")};
+    WordXml document;
+    document.font = QStringLiteral("Liberation Sans");
+    document.autoHyphenation = true;
+    for (const QString& compound : compounds) {
+        for (int shift = 0; shift < 60; shift += 2)
+            document.body +=
+                paragraph(QStringLiteral("Die Initiative wurde im Jahr 2013 gerufen, nachdem eine "
+                                         "%1 von %2 zwei Muster beobachtet hatte.")
+                              .arg(QString(shift, u'i'), compound));
+    }
+    // How the lines' ends break the words: after a syllable of the first part, at a hyphen,
+    // after a syllable of a later part.
+    struct Breaks {
+        int firstPart = 0;
+        int atHyphen = 0;
+        int laterPart = 0;
+    };
+    auto breaksOf = [&](const QString& pdf) {
+        QStringList ends;
+        QStringList starts;
+        for (const PdfPage& page : pdfPages(pdf)) {
+            for (const PdfLine& line : page) {
+                if (!line.words.isEmpty()) {
+                    ends << line.words.last().text;
+                    starts << line.words.first().text;
+                }
+            }
+        }
+        Breaks breaks;
+        for (qsizetype i = 0; i + 1 < ends.size(); ++i) {
+            if (!ends[i].endsWith(u'-'))
+                continue;
+            if (compounds.contains(ends[i] + starts[i + 1]))
+                ++breaks.atHyphen;
+            else if (compounds.contains(ends[i].chopped(1) + starts[i + 1]))
+                ++(ends[i].chopped(1).contains(u'-') ? breaks.laterPart : breaks.firstPart);
+        }
+        return breaks;
+    };
+    const Breaks ours = breaksOf(m_pdfs.exportPdf(QStringLiteral("Bindestriche"), document));
+    QCOMPARE(ours.laterPart, 0);
+    QVERIFY(ours.atHyphen > 0);
+    QVERIFY(ours.firstPart > 0);
+    // The control: the office on its own hyphenates the parts after a hyphen too.
+    PlainOffice plain;
+    const Breaks shown = breaksOf(plain.open(m_pdfs.filePath(QStringLiteral("Bindestriche.docx"))));
+    QVERIFY(shown.laterPart > 0);
 }
 
 QTEST_GUILESS_MAIN(OfficePagesTest)
