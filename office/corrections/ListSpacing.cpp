@@ -10,6 +10,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
@@ -93,7 +94,12 @@ bool autoSpacedStyle(const Ref<css::lang::XComponent>& document) {
     if (!styles.is() || !styles->hasByName(web))
         return false;
     const Ref<css::beans::XPropertySet> style(styles->getByName(web), css::uno::UNO_QUERY);
-    return style.is() && noted(style->getPropertyValue("ParaInteropGrabBag"), autoBefore);
+    // Word writes the style into every document, and its paragraphs (the lists pasted from the
+    // web) into few: a style no paragraph uses spares a long document's walk (half a
+    // millisecond a paragraph).
+    const Ref<css::style::XStyle> used(style, css::uno::UNO_QUERY);
+    return style.is() && noted(style->getPropertyValue("ParaInteropGrabBag"), autoBefore) &&
+           used.is() && used->isInUse();
 }
 
 } // namespace

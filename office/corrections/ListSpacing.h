@@ -12,8 +12,9 @@ namespace office {
 // and their pages broke ever earlier than Word's. (The space after the items it takes away
 // as well is left: there Word's documents commonly have none but after the last item.) An item
 // whose space was taken gets the space of its list's first item, which the import leaves alone.
-// Only documents with a paragraph style that has automatic space are walked. The document stays
-// unmodified; changes nothing where the office refuses. Runs on the office's call thread.
+// Only documents whose paragraphs use a paragraph style that has automatic space are walked. The
+// document stays unmodified; changes nothing where the office refuses. Runs on the office's call
+// thread.
 void restoreListItemSpacing(const css::uno::Reference<css::lang::XComponent>& document);
 
 } // namespace office
