@@ -3,8 +3,10 @@
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/Unmodified.h"
 
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -53,14 +55,33 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document,
             // Word keeps the space before the section's first paragraph, where the section
             // begins a page.
             bool first = true;
-            while (each->hasMoreElements()) {
-                const Ref<css::lang::XServiceInfo> info(each->nextElement(), css::uno::UNO_QUERY);
+            // Three round trips a paragraph, where there were six (a long standard's walk took
+            // 0.9 s): no question before each whether there is another, and what it is only
+            // where it breaks a page or may be the section's first (a table breaks too).
+            for (;;) {
+                Ref<css::beans::XPropertySet> element;
+                try {
+                    element.set(each->nextElement(), css::uno::UNO_QUERY);
+                } catch (const css::container::NoSuchElementException&) {
+                    break;
+                }
+                css::style::BreakType type = css::style::BreakType_NONE;
+                try {
+                    if (!element.is() || !(element->getPropertyValue("BreakType") >>= type))
+                        continue;
+                } catch (const css::beans::UnknownPropertyException&) {
+                    continue;
+                }
+                const bool breaks = type == css::style::BreakType_PAGE_BEFORE ||
+                                    type == css::style::BreakType_PAGE_BOTH;
+                if (!breaks && !first)
+                    continue;
+                const Ref<css::lang::XServiceInfo> info(element, css::uno::UNO_QUERY);
                 if (!info.is() || !info->supportsService("com.sun.star.text.Paragraph"))
                     continue;
-                const Ref<css::beans::XPropertySet> paragraph(info, css::uno::UNO_QUERY);
                 const bool isFirst = std::exchange(first, false);
-                if (!isFirst && paragraph.is() && breaksByStyle(paragraph)) {
-                    paragraph->setPropertyValue("ParaTopMargin", css::uno::Any(sal_Int32(0)));
+                if (!isFirst && breaks && breaksByStyle(element)) {
+                    element->setPropertyValue("ParaTopMargin", css::uno::Any(sal_Int32(0)));
                     changed = true;
                 }
             }
