@@ -2,10 +2,11 @@
 
 #include "office/corrections/Unmodified.h"
 
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
@@ -34,15 +35,25 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
         Ref<css::container::XNameAccess> styles;
         bool changed = false;
         const auto each = fields->createEnumeration();
-        while (each->hasMoreElements()) {
-            const Ref<css::lang::XServiceInfo> info(each->nextElement(), css::uno::UNO_QUERY);
-            if (!info.is() || !info->supportsService("com.sun.star.text.TextField.GetReference"))
-                continue;
-            const Ref<css::beans::XPropertySet> field(info, css::uno::UNO_QUERY_THROW);
+        // Three round trips a field, where there were six (a thesis' citations and page
+        // references): no question before each whether there is another, nor what it is; only
+        // a reference has a reference's source.
+        for (;;) {
+            Ref<css::beans::XPropertySet> field;
+            try {
+                field.set(each->nextElement(), css::uno::UNO_QUERY);
+            } catch (const css::container::NoSuchElementException&) {
+                break;
+            }
             sal_Int16 source = -1;
+            try {
+                if (!field.is() || !(field->getPropertyValue("ReferenceFieldSource") >>= source))
+                    continue;
+            } catch (const css::beans::UnknownPropertyException&) {
+                continue;
+            }
             OUString name;
-            if (!(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
-                source != styleSource || !(field->getPropertyValue("SourceName") >>= name))
+            if (source != styleSource || !(field->getPropertyValue("SourceName") >>= name))
                 continue;
             if (!styles.is()) {
                 const Ref<css::style::XStyleFamiliesSupplier> families(document,
