@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace office {
 
@@ -31,6 +33,9 @@ bool isWordCharacter(QChar c) {
 // The office hyphenates no word shorter than this (its minimum word length, which Word's
 // documents do not set); a first part that short needs no syllables asked for.
 constexpr qsizetype shortestHyphenated = 5;
+
+// How many words a document gets entries for at most.
+constexpr std::size_t mostWords = 3000;
 
 // The dictionary of the office's session that holds the words: made on its first use, for every
 // language (a word's entry is the same in each), held in memory only (no file), and active.
@@ -113,9 +118,17 @@ void hyphenateCompoundsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& 
             css::linguistic2::LinguServiceManager::create(context)->getHyphenator();
         const auto dictionary =
             sessionDictionary(css::linguistic2::DictionaryList::create(context));
+        // The most frequent words first, and no more than a long thesis has: each is a round
+        // trip or two, and a document of thousands of pages should not wait seconds for its
+        // rarest words.
+        std::vector<std::pair<QString, int>> byFrequency(compounds.begin(), compounds.end());
+        std::stable_sort(byFrequency.begin(), byFrequency.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        if (byFrequency.size() > mostWords)
+            byFrequency.resize(mostWords);
         // The first parts' syllables, asked once each ("Com=pli=ance").
         std::map<QString, OUString> syllables;
-        for (const auto& [compound, count] : compounds) {
+        for (const auto& [compound, count] : byFrequency) {
             const QString first = compound.first(compound.indexOf(u'-'));
             auto [known, fresh] = syllables.try_emplace(first, toOU(first));
             if (fresh && first.size() >= shortestHyphenated && hyphenator.is()) {
