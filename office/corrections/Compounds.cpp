@@ -83,10 +83,8 @@ std::map<QString, int> hyphenatedCompounds(QStringView text) {
 
 void hyphenateCompoundsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& document) {
     try {
-        const Ref<css::text::XTextDocument> text(document, css::uno::UNO_QUERY);
         const Ref<css::style::XStyleFamiliesSupplier> styles(document, css::uno::UNO_QUERY);
-        const Ref<css::util::XSearchable> searchable(document, css::uno::UNO_QUERY);
-        if (!text.is() || !styles.is() || !searchable.is())
+        if (!styles.is())
             return;
         // The default paragraph style carries the document's request for hyphenation, which
         // every other style inherits unless it says otherwise.
@@ -96,6 +94,10 @@ void hyphenateCompoundsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& 
                                                      css::uno::UNO_QUERY_THROW);
         bool hyphenates = false;
         if (!(standard->getPropertyValue("ParaIsHyphenation") >>= hyphenates) || !hyphenates)
+            return;
+        const Ref<css::text::XTextDocument> text(document, css::uno::UNO_QUERY);
+        const Ref<css::util::XSearchable> searchable(document, css::uno::UNO_QUERY);
+        if (!text.is() || !searchable.is())
             return;
         // The body's text in one call, tables among it.
         const auto compounds = hyphenatedCompounds(toQ(text->getText()->getString()));

@@ -71,9 +71,11 @@ const Correction list[] = {
      }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
-    {"words joined by hyphens, which Word hyphenates only before their first hyphen", true,
+    {"words joined by hyphens, which Word hyphenates only before their first hyphen", false,
      [](const JustLoaded& d) {
-         if (d.dropped.autoHyphenation)
+         // A .docx says in its settings whether it hyphenates, read beside the load; a .doc's
+         // request comes through its import, which the correction asks.
+         if (!d.docx || d.dropped.autoHyphenation)
              hyphenateCompoundsAsWord(d.bridge, d.component);
      }},
 };

@@ -172,9 +172,13 @@ void DocumentPdfs::finish() {
 QString DocumentPdfs::exportPdf(const QString& name, const WordXml& document) {
     const QString source = m_dir.filePath(name + QStringLiteral(".docx"));
     writeFile(source, docx(document));
+    return exportFile(source);
+}
+
+QString DocumentPdfs::exportFile(const QString& source) {
     word::open(word::documents(m_word), source);
     const automation::Variant opened = word::activeDocument(m_word);
-    QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+    QString pdf = source.section(u'.', 0, -2) + QStringLiteral(".pdf");
     word::saveAs(opened, pdf, word::wdFormatPDF);
     word::close(opened, false);
     return pdf;

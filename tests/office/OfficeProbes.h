@@ -51,6 +51,8 @@ public:
     // The document written into the folder as name.docx and saved beside it as a PDF, as a run
     // saves it; the PDF's path.
     QString exportPdf(const QString& name, const WordXml& document);
+    // The document at source saved beside it as a PDF, as a run saves it; the PDF's path.
+    QString exportFile(const QString& source);
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:

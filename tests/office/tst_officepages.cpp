@@ -22,6 +22,7 @@ private slots:
     void listItemsKeepTheirSpace();
     void shortRowsStayWhole();
     void contentsShowTheirHeadingsPages();
+    void compoundsHyphenatedBeforeTheirFirstHyphen_data();
     void compoundsHyphenatedBeforeTheirFirstHyphen();
     void cleanupTestCase();
 
@@ -291,12 +292,25 @@ void OfficePagesTest::contentsShowTheirHeadingsPages() {
     QVERIFY(shown.hyphenated);
 }
 
+void OfficePagesTest::compoundsHyphenatedBeforeTheirFirstHyphen_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("compounds");
+    // A .docx asks for hyphenation in its settings, a .doc in what its import makes of it. Words
+    // of their own each: the office's session keeps what it learnt of a word.
+    QTest::newRow("docx") << QStringLiteral("docx")
+                          << QStringList{QStringLiteral("Open-Source-Anwendern"),
+                                         QStringLiteral("Compliance-Programme")};
+    QTest::newRow("doc") << QStringLiteral("doc")
+                         << QStringList{QStringLiteral("Software-Lieferketten"),
+                                        QStringLiteral("Lizenz-Verpflichtungen")};
+}
+
 // A German text that hyphenates, its words joined by hyphens shifted to every place at a line's
 // end: Word breaks them at their hyphens, or at a syllable of their first part, never at one after
 // a hyphen ("Open-Sour-" | "ce-Anwendern").
 void OfficePagesTest::compoundsHyphenatedBeforeTheirFirstHyphen() {
-    const QStringList compounds{QStringLiteral("Open-Source-Anwendern"),
-                                QStringLiteral("Compliance-Programme")};
+    QFETCH(QString, format);
+    QFETCH(QStringList, compounds);
     WordXml document;
     document.font = QStringLiteral("Liberation Sans");
     document.autoHyphenation = true;
@@ -336,13 +350,21 @@ void OfficePagesTest::compoundsHyphenatedBeforeTheirFirstHyphen() {
         }
         return breaks;
     };
-    const Breaks ours = breaksOf(m_pdfs.exportPdf(QStringLiteral("Bindestriche"), document));
+    const QString name = QStringLiteral("Bindestriche ") + format;
+    QString source = m_pdfs.filePath(name + QStringLiteral(".docx"));
+    writeFile(source, docx(document));
+    if (format == QLatin1String("doc")) {
+        const QString doc = m_pdfs.filePath(name + QStringLiteral(".doc"));
+        DocumentMaker().convert(source, doc);
+        source = doc;
+    }
+    const Breaks ours = breaksOf(m_pdfs.exportFile(source));
     QCOMPARE(ours.laterPart, 0);
     QVERIFY(ours.atHyphen > 0);
     QVERIFY(ours.firstPart > 0);
     // The control: the office on its own hyphenates the parts after a hyphen too.
     PlainOffice plain;
-    const Breaks shown = breaksOf(plain.open(m_pdfs.filePath(QStringLiteral("Bindestriche.docx"))));
+    const Breaks shown = breaksOf(plain.open(source));
     QVERIFY(shown.laterPart > 0);
 }
 
