@@ -1,12 +1,12 @@
 #include "office/corrections/ListSpacing.h"
 
+#include "office/corrections/Enumeration.h"
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -120,14 +120,8 @@ void restoreListItemSpacing(const Ref<css::lang::XComponent>& document) {
         sal_Int32 firstTop = 0;
         const auto each = body->createEnumeration();
         // Without asking before each one whether there is another: a round trip a paragraph less.
-        for (;;) {
-            css::uno::Any element;
-            try {
-                element = each->nextElement();
-            } catch (const css::container::NoSuchElementException&) {
-                break;
-            }
-            std::optional<Item> item = read(element);
+        while (const auto element = nextElement(each)) {
+            std::optional<Item> item = read(*element);
             if (item && previous && item->follows(*previous)) {
                 if (item->lostTop() && firstTop > 0) {
                     set(*item, "ParaTopMargin", firstTop);

@@ -1,12 +1,12 @@
 #include "office/corrections/PageTopSpacing.h"
 
+#include "office/corrections/Enumeration.h"
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -58,13 +58,8 @@ void dropSpaceAtPageTop(const Ref<css::lang::XComponent>& document,
             // Three round trips a paragraph, where there were six (a long standard's walk took
             // 0.9 s): no question before each whether there is another, and what it is only
             // where it breaks a page or may be the section's first (a table breaks too).
-            for (;;) {
-                Ref<css::beans::XPropertySet> element;
-                try {
-                    element.set(each->nextElement(), css::uno::UNO_QUERY);
-                } catch (const css::container::NoSuchElementException&) {
-                    break;
-                }
+            while (const auto next = nextElement(each)) {
+                const Ref<css::beans::XPropertySet> element(*next, css::uno::UNO_QUERY);
                 css::style::BreakType type = css::style::BreakType_NONE;
                 try {
                     if (!element.is() || !(element->getPropertyValue("BreakType") >>= type))

@@ -1,10 +1,10 @@
 #include "office/corrections/StyleReferences.h"
 
+#include "office/corrections/Enumeration.h"
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
@@ -38,13 +38,8 @@ void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
         // Three round trips a field, where there were six (a thesis' citations and page
         // references): no question before each whether there is another, nor what it is; only
         // a reference has a reference's source.
-        for (;;) {
-            Ref<css::beans::XPropertySet> field;
-            try {
-                field.set(each->nextElement(), css::uno::UNO_QUERY);
-            } catch (const css::container::NoSuchElementException&) {
-                break;
-            }
+        while (const auto next = nextElement(each)) {
+            const Ref<css::beans::XPropertySet> field(*next, css::uno::UNO_QUERY);
             sal_Int16 source = -1;
             try {
                 if (!field.is() || !(field->getPropertyValue("ReferenceFieldSource") >>= source))
