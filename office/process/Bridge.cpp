@@ -78,6 +78,7 @@ Bridge::Bridge(OfficeProcess& process, std::chrono::steady_clock::time_point dea
     const OUString address = "pipe,name=" + toOU(process.pipeName());
     css::uno::Reference<css::connection::XConnection> connection;
     bool restarted = false;
+    bool startedAgain = false;
     auto pause = std::chrono::milliseconds(2);
     while (!connection.is()) {
         try {
@@ -91,6 +92,11 @@ Bridge::Bridge(OfficeProcess& process, std::chrono::steady_clock::time_point dea
                 WEXITSTATUS(status) == OfficeProcess::RestartExitCode) {
                 restarted = true;
                 process.restart();
+                continue;
+            }
+            if (!startedAgain && process.endedOnDisplayError()) {
+                startedAgain = true;
+                process.startAgain();
                 continue;
             }
             throw ServerError(startFailure(endedText(process)));

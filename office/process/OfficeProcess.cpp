@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mutex>
 #include <thread>
@@ -179,7 +180,9 @@ void OfficeProcess::spawn() {
         QFile::exists(m_settings.programDir + QStringLiteral("/libvclplug_genlo.so")))
         environment.insert(QStringLiteral("SAL_USE_VCLPLUGIN"), QStringLiteral("gen"));
     std::vector<std::string> env = childEnvironment(environment);
-    const QByteArray logPath = QFile::encodeName(m_folder + QStringLiteral("/soffice.log"));
+    const QString logName = m_folder + QStringLiteral("/soffice.log");
+    const QByteArray logPath = QFile::encodeName(logName);
+    m_logStart = QFileInfo(logName).size();
 
     int error = 0;
     pid_t pid = -1;
@@ -302,6 +305,12 @@ void OfficeProcess::restart() {
     spawn();
 }
 
+void OfficeProcess::startAgain() {
+    if (running())
+        kill();
+    spawn();
+}
+
 bool OfficeProcess::waitForExit(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (running()) {
@@ -337,6 +346,14 @@ void OfficeProcess::signalKill() {
         ::kill(-m_pid, SIGKILL);
 }
 
+namespace {
+
+// Xlib's report of a failed request starts with this line; the lines after it name the
+// request, and its last line says least.
+const QString XErrorLine = QStringLiteral("X Error of failed request");
+
+} // namespace
+
 QString OfficeProcess::logTail() const {
     QFile log(m_folder + QStringLiteral("/soffice.log"));
     if (!log.open(QIODevice::ReadOnly))
@@ -345,7 +362,20 @@ QString OfficeProcess::logTail() const {
         log.seek(log.size() - 2000);
     const QStringList lines =
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+        if (line->contains(XErrorLine))
+            return line->simplified();
     return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+bool OfficeProcess::endedOnDisplayError() const {
+    const int status = waitStatus();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+        return false;
+    QFile log(m_folder + QStringLiteral("/soffice.log"));
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logStart))
+        return false;
+    return QString::fromUtf8(log.read(64 * 1024)).contains(XErrorLine);
 }
 
 } // namespace office

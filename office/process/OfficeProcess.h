@@ -60,6 +60,12 @@ public:
     // Starts the office again after it ended, keeping a profile it just set up for the next
     // sessions; throws automation::ServerError.
     void restart();
+    // Starts the office once more after it ended on an error, keeping no profile of that start.
+    void startAgain();
+    // Whether the office's last start ended on an error that an X server reported: a window
+    // of another client that went while the office looked at it (offices starting while
+    // another closes its windows) makes Xlib end the process.
+    bool endedOnDisplayError() const;
 
     bool waitForExit(std::chrono::milliseconds limit);
     // SIGKILL to the whole process group, then reaps.
@@ -68,7 +74,8 @@ public:
     // from within a call the office makes to us.
     void signalKill();
 
-    // The end of the office's own output, for messages about a failed start.
+    // The end of the office's own output, for messages about a failed start: the X server's
+    // error where there is one, else the last line.
     QString logTail() const;
 
 private:
@@ -87,6 +94,7 @@ private:
     bool m_pending = false;   // to be started
     bool m_abandoned = false; // killed: a start still to come does not happen or ends at once
     int m_status = 0;
+    qint64 m_logStart = 0; // where the log's lines of the last start begin
     util::Leftover m_leftover;
 };
 

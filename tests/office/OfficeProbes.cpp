@@ -184,4 +184,15 @@ QString DocumentPdfs::exportFile(const QString& source) {
     return pdf;
 }
 
+OwnProfileCache::OwnProfileCache() : m_userCache(qgetenv("XDG_CACHE_HOME")) {
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
+}
+
+OwnProfileCache::~OwnProfileCache() {
+    if (m_userCache.isNull())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", m_userCache);
+}
+
 } // namespace officetest

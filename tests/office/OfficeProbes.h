@@ -60,6 +60,20 @@ private:
     automation::Variant m_word;
 };
 
+// While it lives, the offices' profile templates are cached in a folder of its own: a template is
+// tied to its program folder, and a test's own program folder must leave none in the user's cache.
+class OwnProfileCache {
+public:
+    OwnProfileCache();
+    ~OwnProfileCache();
+    OwnProfileCache(const OwnProfileCache&) = delete;
+    OwnProfileCache& operator=(const OwnProfileCache&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_userCache;
+};
+
 // Options with a stall window of their own.
 inline office::Options withStallWindow(std::chrono::milliseconds window) {
     office::Options options;

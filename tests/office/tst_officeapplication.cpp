@@ -29,6 +29,8 @@ private slots:
     void failedExportKeepsOlderPdf();
     void quitEndsOffice();
     void missingOfficeFailsAtCreation();
+    void officeEndingOnDisplayError_data();
+    void officeEndingOnDisplayError();
     void cleanupTestCase();
 
 private:
@@ -271,6 +273,65 @@ void OfficeApplicationTest::missingOfficeFailsAtCreation() {
     } catch (const automation::Error& e) {
         QVERIFY2(e.text().contains(QStringLiteral("kein-office/soffice.bin")),
                  qPrintable(e.text()));
+    }
+}
+
+void OfficeApplicationTest::officeEndingOnDisplayError_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("works");
+    // Xlib ends an office whose request names a window that another client closed a moment
+    // ago; the next start does not meet that window again.
+    QTest::newRow("once") << 1 << true;
+    QTest::newRow("every time") << 100 << false;
+}
+
+// The office's first starts end as Xlib ends a process on an X error.
+void OfficeApplicationTest::officeEndingOnDisplayError() {
+    QFETCH(int, failures);
+    QFETCH(bool, works);
+    QTemporaryDir programs;
+    const OwnProfileCache cache;
+    const QString bin = programs.filePath(QStringLiteral("soffice.bin"));
+    const QString starts = programs.filePath(QStringLiteral("starts"));
+    writeFile(bin,
+              QStringLiteral("#!/bin/sh\n"
+                             "echo start >>'%1'\n"
+                             "if [ $(wc -l <'%1') -le %2 ]; then\n"
+                             "  echo 'X Error of failed request:  BadWindow (invalid Window "
+                             "parameter)' >&2\n"
+                             "  echo '  Major opcode of failed request:  20 (X_GetProperty)' >&2\n"
+                             "  echo '  Current serial number in output stream:  61' >&2\n"
+                             "  exit 1\n"
+                             "fi\n"
+                             "exec '" KOLVENT_LO_PROGRAM_DIR "/soffice.bin' \"$@\"\n")
+                  .arg(starts)
+                  .arg(failures)
+                  .toUtf8());
+    QVERIFY(QFile::setPermissions(bin, QFile::permissions(bin) | QFile::ExeOwner));
+    office::Options options;
+    options.programDir = programs.path();
+    automation::Registry registry;
+    office::registerServer(registry, options);
+    const QString source = path(angebot);
+    QString target = pdfBeside(source);
+    QFile::remove(target);
+    try {
+        Variant office = registry.createObject(word::ProgId);
+        word::open(word::documents(office), source);
+        const Variant document = word::activeDocument(office);
+        word::saveAs(document, target, word::wdFormatPDF);
+        word::close(document, false);
+        word::quit(office, false);
+        QVERIFY(works);
+        QVERIFY(pdfText(target).contains(angebotMarker));
+    } catch (const automation::Error& e) {
+        QVERIFY2(!works, qPrintable(e.text()));
+        // Started twice, and the message names the X server's error.
+        QVERIFY2(e.text().contains(QStringLiteral("X Error of failed request: BadWindow")),
+                 qPrintable(e.text()));
+        QFile count(starts);
+        QVERIFY(count.open(QIODevice::ReadOnly));
+        QCOMPARE(count.readAll().count('\n'), 2);
     }
 }
 

@@ -208,15 +208,7 @@ void OfficeRecyclingTest::freshOfficeThatCannotStart() {
     // An office reached through a link that the test takes away once the first one runs. Its
     // profile template is its own (tied to the program folder): kept out of the user's cache.
     QTemporaryDir programs;
-    QTemporaryDir cache;
-    const QByteArray userCache = qgetenv("XDG_CACHE_HOME");
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-    const auto restore = qScopeGuard([&] {
-        if (userCache.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", userCache);
-    });
+    const OwnProfileCache cache;
     const QString bin = programs.filePath(QStringLiteral("soffice.bin"));
     QVERIFY(QFile::link(QStringLiteral(KOLVENT_LO_PROGRAM_DIR "/soffice.bin"), bin));
     office::Options options = recycling(0.0, 3);

@@ -112,7 +112,7 @@ void OfficeWindowTest::pdfRun() {
     for (const QString& s : m_sources)
         t.window->AddFile(s);
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     for (int i = 0; i < m_sources.size(); ++i)
         QVERIFY2(pdfText(pdfBeside(m_sources[i])).contains(m_markers[i]), qPrintable(m_sources[i]));
     QCOMPARE(sourcesState(m_dir.path()), before);
@@ -134,7 +134,7 @@ void OfficeWindowTest::printRun() {
         TestWindow t(registerOffice);
         t.window->AddFile(source);
         t.click("btDruck");
-        QCOMPARE(t.dialogs.errors.size(), 0);
+        QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     }
     // cups-pdf names the printout after the job, that is the document.
     QElapsedTimer waited;
@@ -173,7 +173,7 @@ void OfficeWindowTest::previewRun() {
     t.window->AddFile(m_sources[2]);
     QFile::remove(pdfBeside(m_sources[2]));
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     QVERIFY(pdfText(pdfBeside(m_sources[2])).contains(m_markers[2]));
 }
 
@@ -305,7 +305,7 @@ void OfficeWindowTest::foreignNamesPdfRun() {
     // The two names that read alike are listed once.
     QCOMPARE(t.window->paths().size(), sources.size() - 1);
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     QList<QByteArray> converted;
     for (const QString& path : t.window->paths())
         converted << util::pathToBytes(path);
@@ -316,7 +316,7 @@ void OfficeWindowTest::foreignNamesPdfRun() {
     t.window->btLoeschen->click();
     t.window->AddFile(util::pathFromBytes(twin));
     t.click("btPDF");
-    QCOMPARE(t.dialogs.errors.size(), 0);
+    QVERIFY2(t.dialogs.errors.isEmpty(), qPrintable(t.dialogs.errors.value(0).text));
     converted << twin;
 
     for (const QByteArray& source : converted) {
