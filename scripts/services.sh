@@ -8,6 +8,7 @@ start_services() {
         local fdfile
         fdfile=$(mktemp)
         Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >/tmp/kolvent-xvfb.log 2>&1 &
+        KOLVENT_STARTED_PIDS+=" $!"
         for _ in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.1; done
         if [ -s "$fdfile" ]; then
             export KOLVENT_TEST_DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"
@@ -81,6 +82,7 @@ start_wayland() {
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$dir/sway/config" >/tmp/kolvent-sway.log 2>&1 </dev/null &
     local pid=$! socket="" xdisplay="" ipc=""
+    KOLVENT_STARTED_PIDS+=" $pid"
     for _ in $(seq 150); do
         socket=$(ls "$dir"/sway/wayland-[0-9] 2>/dev/null | head -n1)
         ipc=$(ls "$dir"/sway/sway-ipc.*.sock 2>/dev/null | head -n1)
@@ -98,4 +100,14 @@ start_wayland() {
     chmod 0711 "$dir/sway"
     export KOLVENT_TEST_WAYLAND_DISPLAY=$socket KOLVENT_TEST_WAYLAND_RUNTIME=$dir/run \
         KOLVENT_TEST_XWAYLAND_DISPLAY=$xdisplay KOLVENT_TEST_SWAYSOCK=$ipc
+}
+
+# Ends the display servers that start_services and start_wayland started in this shell (the
+# print queue stays: it is the system's).
+stop_services() {
+    local pid
+    for pid in ${KOLVENT_STARTED_PIDS:-}; do
+        kill "$pid" 2>/dev/null || true
+    done
+    KOLVENT_STARTED_PIDS=""
 }
