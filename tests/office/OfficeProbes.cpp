@@ -184,7 +184,8 @@ QString DocumentPdfs::exportFile(const QString& source) {
     return pdf;
 }
 
-OwnProfileCache::OwnProfileCache() : m_userCache(qgetenv("XDG_CACHE_HOME")) {
+OwnProfileCache::OwnProfileCache()
+    : m_userCache(qgetenv("XDG_CACHE_HOME")) {
     qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
 }
 
