@@ -332,6 +332,8 @@ constexpr DerivedStandIn derived[] = {
     // where C059's own bold sets a heading's line wider and breaks it elsewhere.
     {.family = "Kolvent Century",
      .source = "C059",
+     .lineHeight = 1.2026,
+     .descent = 0.2168,
      .standardLigatures = false,
      .everyFace = true,
      .regularFaceOnly = true},
