@@ -1,5 +1,6 @@
 #include "office/corrections/Corrections.h"
 
+#include "office/corrections/AsianSpaces.h"
 #include "office/corrections/CellMargins.h"
 #include "office/corrections/Citations.h"
 #include "office/corrections/Compounds.h"
@@ -69,6 +70,8 @@ const Correction list[] = {
          if (d.sections().is())
              setContentsAsWord(d.component);
      }},
+    {"spaces after Hangul, which Word sets in the run's Latin font", true,
+     [](const JustLoaded& d) { setSpacesInLatinFonts(d.bridge, d.component); }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
     {"words joined by hyphens, which Word hyphenates only before their first hyphen", false,

@@ -1,13 +1,10 @@
 #include "office/corrections/DroppedSettings.h"
 
+#include "office/corrections/PackagePart.h"
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
-#include <com/sun/star/packages/zip/ZipFileAccess.hpp>
-#include <com/sun/star/xml/dom/DocumentBuilder.hpp>
-#include <com/sun/star/xml/dom/XDocument.hpp>
 #include <com/sun/star/xml/dom/XElement.hpp>
 #include <com/sun/star/xml/dom/XNodeList.hpp>
 
@@ -16,8 +13,6 @@ namespace office {
 template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
-
-const OUString wordprocessingML("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
 
 // The part's first element of that name, or none.
 Ref<css::xml::dom::XElement> firstElement(const Ref<css::xml::dom::XDocument>& part,
@@ -40,13 +35,9 @@ bool switchedOn(const Ref<css::xml::dom::XElement>& element) {
 
 DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
     try {
-        Ref<css::io::XInputStream> stream;
-        css::packages::zip::ZipFileAccess::createWithURL(c.context(), url)
-            ->getByName(OUString("word/settings.xml")) >>= stream;
-        if (!stream.is())
+        const auto part = packagePart(c, url, OUString("word/settings.xml"));
+        if (!part.is())
             return {};
-        // The office's own parser, as its import read the part: no entity or DTD is fetched.
-        const auto part = css::xml::dom::DocumentBuilder::create(c.context())->parse(stream);
         const auto spacingControl = firstElement(part, OUString("characterSpacingControl"));
         const OUString spacing =
             spacingControl.is() ? spacingControl->getAttributeNS(wordprocessingML, OUString("val"))

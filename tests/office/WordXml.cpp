@@ -26,7 +26,7 @@ QByteArray contentTypes(const WordXml& d) {
             : QByteArray(
                   R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)");
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)" +
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"/><Override PartName="/word/fontTable.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/><Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)" +
            numbering + "</Types>";
 }
 
@@ -43,7 +43,7 @@ QByteArray documentRelations(const WordXml& d) {
             escaped(d.linkTarget) + R"("/>)";
     }
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/>)" +
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings" Target="settings.xml"/><Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable" Target="fontTable.xml"/>)" +
            link +
            (d.numbering.isEmpty()
                 ? QByteArray()
@@ -76,6 +76,16 @@ QByteArray settings(const WordXml& d) {
                                          : R"(<w:characterSpacingControl w:val=")" +
                                                escaped(d.characterSpacing) + R"("/>)") +
            R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat></w:settings>)";
+}
+
+// The fonts the document names, as Word lists them beside its text.
+QByteArray fontTable(const WordXml& d) {
+    QByteArray fonts = R"(<w:font w:name=")" + escaped(d.font) + R"("/>)";
+    if (!d.eastAsiaFont.isEmpty() && d.eastAsiaFont != d.font)
+        fonts += R"(<w:font w:name=")" + escaped(d.eastAsiaFont) + R"("/>)";
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:fonts )" +
+           ns + ">" + fonts + "</w:fonts>";
 }
 
 QByteArray core(const WordXml& d) {
@@ -161,6 +171,7 @@ QByteArray docx(const WordXml& d) {
         {"word/document.xml", document},
         {"word/styles.xml", styles(d)},
         {"word/settings.xml", settings(d)},
+        {"word/fontTable.xml", fontTable(d)},
         {"word/header1.xml", header(d)},
         {"docProps/core.xml", core(d)}};
     if (!d.numbering.isEmpty())

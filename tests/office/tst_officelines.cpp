@@ -9,6 +9,9 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+
 using namespace officetest;
 
 class OfficeLinesTest : public QObject {
@@ -18,6 +21,7 @@ private slots:
     void initTestCase();
     void koreanLinesAsHighAsWords();
     void koreanPagesBreakAsWords();
+    void koreanSpacesInTheLatinFont();
     void japaneseLinesAsHighAsWords_data();
     void japaneseLinesAsHighAsWords();
     void latinLinesAsHighAsWords_data();
@@ -101,6 +105,50 @@ void OfficeLinesTest::koreanPagesBreakAsWords() {
     // The control: in the font it is derived from, 48 of its 14.85 pt lines.
     QCOMPARE(pagesIn(QStringLiteral("WenQuanYi Zen Hei")),
              (QStringList{QStringLiteral("1"), QStringLiteral("49"), QStringLiteral("97")}));
+}
+
+// Word sets a space after Hangul in the run's Latin font, as wide as one after a Latin word; the
+// office took the Korean font's wider space, and its Korean lines held fewer words than Word's.
+void OfficeLinesTest::koreanSpacesInTheLatinFont() {
+    const QString malgun = QStringLiteral("맑은 고딕");
+    if (fonts::fontFamilyInstalled(malgun.toUtf8().constData()))
+        QSKIP("the original font is installed here and used as it is");
+    // The median space after a Hangul word and after a Latin one, on the first line of a Korean
+    // paragraph whose Latin text is set in that font.
+    auto spaces = [&](const QString& latinFont) {
+        WordXml document;
+        document.font = latinFont;
+        document.eastAsiaFont = malgun;
+        document.language = QStringLiteral("ko-KR");
+        document.body =
+            paragraph(QStringLiteral("이 문서는 OpenChain 프로젝트의 official 번역본 입니다"));
+        QList<double> afterHangul, afterLatin;
+        const PdfLine line =
+            firstLine(exportPdf(QStringLiteral("Abstand %1").arg(latinFont), document));
+        for (qsizetype i = 1; i < line.words.size(); ++i) {
+            const PdfWord& before = line.words[i - 1];
+            const QChar last = before.text.back();
+            (last >= u'\uAC00' && last <= u'\uD7AF' ? afterHangul : afterLatin)
+                << line.words[i].xMin - before.xMax;
+        }
+        auto median = [](QList<double> gaps) {
+            std::sort(gaps.begin(), gaps.end());
+            return gaps.isEmpty() ? 0.0 : gaps[gaps.size() / 2];
+        };
+        return std::pair{median(afterHangul), median(afterLatin)};
+    };
+    // Calibri's space at 11 pt: 0.226 em, 2.49 pt.
+    const auto [hangul, latin] = spaces(QStringLiteral("Calibri"));
+    QVERIFY2(
+        qAbs(hangul - 2.49) < 0.2 && qAbs(latin - 2.49) < 0.2,
+        qPrintable(QStringLiteral("%1 pt after Hangul, %2 pt after Latin").arg(hangul).arg(latin)));
+    // The control: with the Korean font for Latin text too, as Word sets it then, every space is
+    // the Korean font's (0.299 em, 3.29 pt), the one the office gave a space after Hangul.
+    const auto [korean, koreanLatin] = spaces(malgun);
+    QVERIFY2(
+        korean > 2.99 && koreanLatin > 2.99,
+        qPrintable(
+            QStringLiteral("%1 pt after Hangul, %2 pt after Latin").arg(korean).arg(koreanLatin)));
 }
 
 void OfficeLinesTest::japaneseLinesAsHighAsWords_data() {

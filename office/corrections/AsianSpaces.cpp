@@ -1,0 +1,107 @@
+#include "office/corrections/AsianSpaces.h"
+
+#include "office/corrections/LayoutLock.h"
+#include "office/corrections/PackagePart.h"
+#include "office/corrections/Unmodified.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/util/XPropertyReplace.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/xml/dom/XElement.hpp>
+#include <com/sun/star/xml/dom/XNodeList.hpp>
+
+#include <vector>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+// Spaces after a Hangul letter. Word's PDFs set them as wide as its spaces after Latin text;
+// after Japanese text they are wider there, so kana and the shared ideographs are left out.
+const OUString spacesAfterHangul(
+    "(?<=[\\x{1100}-\\x{11FF}\\x{3130}-\\x{318F}\\x{A960}-\\x{A97F}\\x{AC00}-\\x{D7AF}]) +");
+
+// The fonts the document's font table names.
+std::vector<OUString> fontNames(Bridge& bridge, const OUString& url) {
+    std::vector<OUString> names;
+    const auto table = packagePart(bridge, url, OUString("word/fontTable.xml"));
+    if (!table.is())
+        return names;
+    const auto fonts = table->getElementsByTagNameNS(wordprocessingML, OUString("font"));
+    const sal_Int32 count = fonts.is() ? fonts->getLength() : 0;
+    for (sal_Int32 i = 0; i < count; ++i) {
+        const Ref<css::xml::dom::XElement> font(fonts->item(i), css::uno::UNO_QUERY);
+        if (!font.is())
+            continue;
+        const OUString name = font->getAttributeNS(wordprocessingML, OUString("name"));
+        if (!name.isEmpty())
+            names.push_back(name);
+    }
+    return names;
+}
+
+css::uno::Sequence<css::beans::PropertyValue> attribute(const char* name, const OUString& value) {
+    css::beans::PropertyValue property;
+    property.Name = OUString::createFromAscii(name);
+    property.Value <<= value;
+    return css::uno::Sequence<css::beans::PropertyValue>(&property, 1);
+}
+
+} // namespace
+
+void setSpacesInLatinFonts(Bridge& bridge, const Ref<css::lang::XComponent>& document) {
+    try {
+        const Ref<css::util::XReplaceable> replaceable(document, css::uno::UNO_QUERY);
+        if (!replaceable.is())
+            return;
+        const auto descriptor = replaceable->createReplaceDescriptor();
+        const Ref<css::util::XSearchDescriptor> search(descriptor.get());
+        Ref<css::beans::XPropertySet>(descriptor, css::uno::UNO_QUERY_THROW)
+            ->setPropertyValue(OUString("SearchRegularExpression"), css::uno::Any(true));
+        descriptor->setSearchString(spacesAfterHangul);
+        const Ref<css::beans::XPropertySet> first(replaceable->findFirst(search),
+                                                  css::uno::UNO_QUERY);
+        if (!first.is())
+            return; // most documents: one search, no Hangul followed by a space
+        OUString latin;
+        first->getPropertyValue(OUString("CharFontName")) >>= latin;
+        if (latin.isEmpty())
+            return;
+        const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
+        const std::vector<OUString> fonts = fontNames(bridge, model->getURL());
+        // Replacing the spaces by themselves would be recorded as changes.
+        const Ref<css::beans::XPropertySet> settings(document, css::uno::UNO_QUERY_THROW);
+        bool recording = false;
+        settings->getPropertyValue(OUString("RecordChanges")) >>= recording;
+        if (recording)
+            settings->setPropertyValue(OUString("RecordChanges"), css::uno::Any(false));
+        descriptor->setReplaceString(OUString("&"));
+        const Ref<css::util::XPropertyReplace> attributes(descriptor, css::uno::UNO_QUERY_THROW);
+        attributes->setValueSearch(true);
+        const LayoutLock lock(model);
+        // Every such space in the first one's Latin font: the office's search cannot tell the
+        // fonts that come from the document's defaults or its theme, which most spaces have.
+        attributes->setReplaceAttributes(attribute("CharFontNameAsian", latin));
+        replaceable->replaceAll(search);
+        // Then those whose runs or styles set another Latin font, which the search does tell.
+        for (const OUString& font : fonts) {
+            if (font == latin)
+                continue;
+            attributes->setSearchAttributes(attribute("CharFontName", font));
+            attributes->setReplaceAttributes(attribute("CharFontNameAsian", font));
+            replaceable->replaceAll(search);
+        }
+        if (recording)
+            settings->setPropertyValue(OUString("RecordChanges"), css::uno::Any(true));
+        leaveUnmodified(document);
+    } catch (const css::uno::Exception&) {
+        // The document stays as the import left it; an office gone meanwhile fails the next
+        // call.
+    }
+}
+
+} // namespace office
