@@ -67,6 +67,7 @@ start_wayland() {
     done
     local dir user=${KOLVENT_WAYLAND_USER:-nobody} run=(env)
     dir=$(mktemp -d /tmp/kolvent-wayland.XXXXXX)
+    KOLVENT_STARTED_DIRS+=" $dir"
     chmod 0711 "$dir"
     install -d -m 0700 "$dir/run" "$dir/sway"
     # XWayland ends with its last client and starts afresh for the next, without the access
@@ -102,12 +103,20 @@ start_wayland() {
         KOLVENT_TEST_XWAYLAND_DISPLAY=$xdisplay KOLVENT_TEST_SWAYSOCK=$ipc
 }
 
-# Ends the display servers that start_services and start_wayland started in this shell (the
-# print queue stays: it is the system's).
+# Ends the display servers that start_services and start_wayland started in this shell and
+# removes the Wayland session's folder (the print queue stays: it is the system's).
 stop_services() {
     local pid
     for pid in ${KOLVENT_STARTED_PIDS:-}; do
         kill "$pid" 2>/dev/null || true
     done
-    KOLVENT_STARTED_PIDS=""
+    for pid in ${KOLVENT_STARTED_PIDS:-}; do
+        wait "$pid" 2>/dev/null || true
+    done
+    # The Wayland session's folder: its sockets and sway's configuration.
+    local dir
+    for dir in ${KOLVENT_STARTED_DIRS:-}; do
+        rm -rf "$dir"
+    done
+    KOLVENT_STARTED_PIDS="" KOLVENT_STARTED_DIRS=""
 }
