@@ -4,7 +4,6 @@
 #include "office/corrections/PackagePart.h"
 #include "office/corrections/Unmodified.h"
 
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/util/XPropertyReplace.hpp>
@@ -44,13 +43,6 @@ std::vector<OUString> fontNames(Bridge& bridge, const OUString& url) {
     return names;
 }
 
-css::uno::Sequence<css::beans::PropertyValue> attribute(const char* name, const OUString& value) {
-    css::beans::PropertyValue property;
-    property.Name = OUString::createFromAscii(name);
-    property.Value <<= value;
-    return css::uno::Sequence<css::beans::PropertyValue>(&property, 1);
-}
-
 } // namespace
 
 void setSpacesInLatinFonts(Bridge& bridge, const Ref<css::lang::XComponent>& document) {
@@ -85,14 +77,17 @@ void setSpacesInLatinFonts(Bridge& bridge, const Ref<css::lang::XComponent>& doc
         const LayoutLock lock(model);
         // Every such space in the first one's Latin font: the office's search cannot tell the
         // fonts that come from the document's defaults or its theme, which most spaces have.
-        attributes->setReplaceAttributes(attribute("CharFontNameAsian", latin));
+        attributes->setReplaceAttributes(
+            properties({property("CharFontNameAsian", css::uno::Any(latin))}));
         replaceable->replaceAll(search);
         // Then those whose runs or styles set another Latin font, which the search does tell.
         for (const OUString& font : fonts) {
             if (font == latin)
                 continue;
-            attributes->setSearchAttributes(attribute("CharFontName", font));
-            attributes->setReplaceAttributes(attribute("CharFontNameAsian", font));
+            attributes->setSearchAttributes(
+                properties({property("CharFontName", css::uno::Any(font))}));
+            attributes->setReplaceAttributes(
+                properties({property("CharFontNameAsian", css::uno::Any(font))}));
             replaceable->replaceAll(search);
         }
         if (recording)
