@@ -259,8 +259,10 @@ void OfficeWindowTest::officeKilledDuringRun() {
         else
             QVERIFY(!QFile::exists(pdfBeside(sources[i])));
     }
+    // Gone, not left behind; the kernel may still be tearing a killed office down as the run
+    // ends.
     for (pid_t pid : killed)
-        QVERIFY(!officeChildren().contains(pid));
+        QTRY_VERIFY_WITH_TIMEOUT(!officeChildren().contains(pid), 10000);
 
     const auto shown = t.dialogs.errors.size();
     t.click("btPDF");
