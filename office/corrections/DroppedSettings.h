@@ -10,6 +10,8 @@ namespace office {
 struct DroppedSettings {
     bool compressPunctuation = false;
     bool autoHyphenation = false;
+    // Whether the file was read: false where it is no Word package, or the office failed it.
+    bool read = false;
 };
 
 // The settings as the office reads them from the file's own settings part at url, with its own

@@ -103,7 +103,12 @@ void loadDocument(Bridge& c, const LoadRequest& request, LoadedDocument& documen
     document.frame = frameOf(model);
     const bool docx =
         filter.startsWith("MS Word 2007") || filter.startsWith("Office Open XML Text");
-    correct(JustLoaded{c, component, document.frame, docx, dropped.get()});
+    DroppedSettings settings = dropped.get();
+    // A Word package whose settings the office failed to read beside the load gets a second
+    // reading now, on its own: without it the corrections would take the import's word.
+    if (docx && !settings.read)
+        settings = droppedSettings(c, request.url);
+    correct(JustLoaded{c, component, document.frame, docx, settings});
 }
 
 void loadAndClose(Bridge& bridge, const LoadRequest& request) {
