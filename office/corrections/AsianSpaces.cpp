@@ -3,6 +3,7 @@
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/PackagePart.h"
 #include "office/corrections/Unmodified.h"
+#include "office/corrections/Unrecorded.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -65,33 +66,29 @@ void setSpacesInLatinFonts(Bridge& bridge, const Ref<css::lang::XComponent>& doc
             return;
         const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
         const std::vector<OUString> fonts = fontNames(bridge, model->getURL());
-        // Replacing the spaces by themselves would be recorded as changes.
-        const Ref<css::beans::XPropertySet> settings(document, css::uno::UNO_QUERY_THROW);
-        bool recording = false;
-        settings->getPropertyValue(OUString("RecordChanges")) >>= recording;
-        if (recording)
-            settings->setPropertyValue(OUString("RecordChanges"), css::uno::Any(false));
         descriptor->setReplaceString(OUString("&"));
         const Ref<css::util::XPropertyReplace> attributes(descriptor, css::uno::UNO_QUERY_THROW);
         attributes->setValueSearch(true);
-        const LayoutLock lock(model);
-        // Every such space in the first one's Latin font: the office's search cannot tell the
-        // fonts that come from the document's defaults or its theme, which most spaces have.
-        attributes->setReplaceAttributes(
-            properties({property("CharFontNameAsian", css::uno::Any(latin))}));
-        replaceable->replaceAll(search);
-        // Then those whose runs or styles set another Latin font, which the search does tell.
-        for (const OUString& font : fonts) {
-            if (font == latin)
-                continue;
-            attributes->setSearchAttributes(
-                properties({property("CharFontName", css::uno::Any(font))}));
+        {
+            // Replacing the spaces by themselves would be recorded as changes.
+            const Unrecorded unrecorded(document);
+            const LayoutLock lock(model);
+            // Every such space in the first one's Latin font: the office's search cannot tell the
+            // fonts that come from the document's defaults or its theme, which most spaces have.
             attributes->setReplaceAttributes(
-                properties({property("CharFontNameAsian", css::uno::Any(font))}));
+                properties({property("CharFontNameAsian", css::uno::Any(latin))}));
             replaceable->replaceAll(search);
+            // Then those whose runs or styles set another Latin font, which the search does tell.
+            for (const OUString& font : fonts) {
+                if (font == latin)
+                    continue;
+                attributes->setSearchAttributes(
+                    properties({property("CharFontName", css::uno::Any(font))}));
+                attributes->setReplaceAttributes(
+                    properties({property("CharFontNameAsian", css::uno::Any(font))}));
+                replaceable->replaceAll(search);
+            }
         }
-        if (recording)
-            settings->setPropertyValue(OUString("RecordChanges"), css::uno::Any(true));
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The document stays as the import left it; an office gone meanwhile fails the next

@@ -1,6 +1,7 @@
 #include "office/corrections/Corrections.h"
 
 #include "office/corrections/AsianSpaces.h"
+#include "office/corrections/BrokenReferences.h"
 #include "office/corrections/CellMargins.h"
 #include "office/corrections/Citations.h"
 #include "office/corrections/Compounds.h"
@@ -63,6 +64,8 @@ const Correction list[] = {
          if (d.sections().is())
              dropSpaceAtPageTop(d.component, d.sections());
      }},
+    {"cross-references to bookmarks the document lacks, which Word shows with their saved result",
+     true, [](const JustLoaded& d) { showSavedResultsOfBrokenReferences(d.bridge, d.component); }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
     {"the page numbers Word works out anew in its tables of contents, and their hyphenation", false,

@@ -6,6 +6,8 @@
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <com/sun/star/xml/dom/DocumentBuilder.hpp>
 #include <com/sun/star/xml/dom/XDocument.hpp>
+#include <com/sun/star/xml/dom/XElement.hpp>
+#include <com/sun/star/xml/dom/XNodeList.hpp>
 
 namespace office {
 
@@ -24,6 +26,25 @@ packagePart(Bridge& bridge, const OUString& url, const OUString& name) {
     if (!stream.is())
         return {};
     return css::xml::dom::DocumentBuilder::create(bridge.context())->parse(stream);
+}
+
+// The element's first descendant (or the part's first element) of that WordprocessingML name, or
+// none.
+template <class Node>
+css::uno::Reference<css::xml::dom::XElement> firstElement(const css::uno::Reference<Node>& within,
+                                                          const OUString& name) {
+    const auto found = within->getElementsByTagNameNS(wordprocessingML, name);
+    if (!found.is() || found->getLength() == 0)
+        return {};
+    return css::uno::Reference<css::xml::dom::XElement>(found->item(0), css::uno::UNO_QUERY);
+}
+
+// An element's w:val as Word reads it for a switch: on where it is missing.
+inline bool switchedOn(const css::uno::Reference<css::xml::dom::XElement>& element) {
+    if (!element.is())
+        return false;
+    const OUString value = element->getAttributeNS(wordprocessingML, OUString("val"));
+    return value.isEmpty() || value == "true" || value == "1" || value == "on";
 }
 
 } // namespace office

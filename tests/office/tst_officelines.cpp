@@ -1,7 +1,7 @@
 // Lines and pages as the word processor sets them: East Asian lines as high as its own, its
 // punctuation compression where a document asks for it, the words of a table that fits its
-// content on one line each, as the word processor sized the columns for them, and citations of
-// its bibliography.
+// content on one line each, as the word processor sized the columns for them. Fields:
+// tst_officefields.
 
 #include "OfficeTestSupport.h"
 
@@ -31,7 +31,6 @@ private slots:
     void wordsKeepTheColumnsSizedForThem();
     void trackedChangesAsMade();
     void formulasAsWideAsWords();
-    void citationsAsWordShowsThem();
     void cleanupTestCase();
 
 private:
@@ -359,36 +358,6 @@ void OfficeLinesTest::formulasAsWideAsWords() {
                             .arg(width)
                             .arg(word)
                             .arg(plainWidth)));
-}
-
-// Citations of Word's bibliography whose tag links to the bibliography's entry, as Word's own
-// citation tool writes them: the text reads "[Met17]" and "[Nod17]".
-void OfficeLinesTest::citationsAsWordShowsThem() {
-    auto citation = [](const char* tag) {
-        return QByteArray(
-                   R"(<w:sdt><w:sdtPr><w:citation/></w:sdtPr><w:sdtContent><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> CITATION )") +
-               tag +
-               R"( \l 1031 </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>[</w:t></w:r><w:hyperlink w:anchor=")" +
-               tag + R"(" w:history="1"><w:r><w:t>)" + tag +
-               R"(</w:t></w:r></w:hyperlink><w:r><w:t>]</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:sdtContent></w:sdt>)";
-    };
-    WordXml document;
-    document.language = QStringLiteral("en-US");
-    document.body = R"(<w:p><w:r><w:t xml:space="preserve">Made with MeteorJS </w:t></w:r>)" +
-                    citation("Met17") +
-                    R"(<w:r><w:t xml:space="preserve"> and NodeJS </w:t></w:r>)" +
-                    citation("Nod17") + "<w:r><w:t>.</w:t></w:r></w:p>";
-    const QString ours = pdfText(exportPdf(QStringLiteral("Zitate"), document)).simplified();
-    PlainOffice plain;
-    const QString shown =
-        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Zitate.docx")))).simplified();
-    // LibreOffice 7.4 drops the brackets on import, and nothing left says there were any.
-    const QString bare = QStringLiteral("Made with MeteorJS Met17 and NodeJS Nod17.");
-    if (shown == bare && ours == bare)
-        QSKIP("this LibreOffice drops the citations' brackets: the tags stand alone");
-    QCOMPARE(ours, QStringLiteral("Made with MeteorJS [Met17] and NodeJS [Nod17]."));
-    // The control: the office on its own shows the brackets alone and the tag behind them.
-    QCOMPARE(shown, QStringLiteral("Made with MeteorJS []Met17 and NodeJS []Nod17."));
 }
 
 QTEST_GUILESS_MAIN(OfficeLinesTest)

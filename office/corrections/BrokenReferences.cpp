@@ -1,0 +1,211 @@
+#include "office/corrections/BrokenReferences.h"
+
+#include "office/corrections/Enumeration.h"
+#include "office/corrections/LayoutLock.h"
+#include "office/corrections/PackagePart.h"
+#include "office/corrections/Unmodified.h"
+#include "office/corrections/Unrecorded.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/ReferenceFieldSource.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/xml/xpath/XPathAPI.hpp>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+namespace {
+
+// A field's result as the .docx saved it.
+struct SavedResult {
+    OUString text;
+    bool bold = false;
+    bool italic = false;
+};
+
+// A bookmark's name as Word makes them (letters, digits, underscores): the only ones looked
+// for, since the name goes into the search expression.
+bool plainName(const OUString& name) {
+    if (name.isEmpty())
+        return false;
+    for (sal_Int32 i = 0; i < name.getLength(); ++i) {
+        const QChar c(name[i]);
+        if (!c.isLetterOrNumber() && c != u'_')
+            return false;
+    }
+    return true;
+}
+
+// The w:t text of a run, or none where it has none.
+std::optional<OUString> runText(const Ref<css::xml::dom::XElement>& run) {
+    const auto texts = run->getElementsByTagNameNS(wordprocessingML, OUString("t"));
+    const sal_Int32 count = texts.is() ? texts->getLength() : 0;
+    if (count == 0)
+        return std::nullopt;
+    OUString text;
+    for (sal_Int32 i = 0; i < count; ++i) {
+        const auto value = texts->item(i)->getFirstChild();
+        if (value.is())
+            text += value->getNodeValue();
+    }
+    return text;
+}
+
+// The result saved after the field whose instruction the node holds: the text of the runs
+// between its separator and its end, within its paragraph. None where the field has no such
+// result there.
+std::optional<SavedResult> resultAfter(const Ref<css::xml::dom::XNode>& instruction) {
+    const auto run = instruction->getParentNode();
+    if (!run.is())
+        return std::nullopt;
+    int depth = 0;
+    bool within = false;
+    std::optional<SavedResult> result;
+    for (auto node = run->getNextSibling(); node.is(); node = node->getNextSibling()) {
+        const Ref<css::xml::dom::XElement> element(node, css::uno::UNO_QUERY);
+        if (!element.is() || element->getLocalName() != "r")
+            continue;
+        if (const auto mark = firstElement(element, OUString("fldChar")); mark.is()) {
+            const OUString type = mark->getAttributeNS(wordprocessingML, OUString("fldCharType"));
+            if (type == "begin") {
+                ++depth;
+            } else if (type == "end") {
+                if (depth == 0)
+                    return within ? result : std::nullopt;
+                --depth;
+            } else if (type == "separate" && depth == 0) {
+                within = true;
+                result.emplace();
+            }
+            continue;
+        }
+        if (!within)
+            continue;
+        const auto text = runText(element);
+        if (!text)
+            continue;
+        if (result->text.isEmpty()) {
+            result->bold = switchedOn(firstElement(element, OUString("b")));
+            result->italic = switchedOn(firstElement(element, OUString("i")));
+        }
+        result->text += *text;
+    }
+    return std::nullopt;
+}
+
+// The results the body saves after its references to the bookmark, in the order they stand.
+std::vector<SavedResult> savedResults(const Ref<css::xml::xpath::XXPathAPI>& xpath,
+                                      const Ref<css::xml::dom::XDocument>& body,
+                                      const OUString& bookmark) {
+    std::vector<SavedResult> results;
+    const auto instructions = xpath->selectNodeList(
+        Ref<css::xml::dom::XNode>(body, css::uno::UNO_QUERY_THROW),
+        "//w:instrText[contains(concat(' ', normalize-space(.), ' '), ' " + bookmark + " ')]");
+    const sal_Int32 count = instructions.is() ? instructions->getLength() : 0;
+    for (sal_Int32 i = 0; i < count; ++i) {
+        const auto instruction = instructions->item(i);
+        const auto value = instruction->getFirstChild();
+        const OUString kind = value.is()
+                                  ? value->getNodeValue().trim().getToken(0, ' ').toAsciiUpperCase()
+                                  : OUString();
+        if (kind != "REF" && kind != "PAGEREF")
+            continue;
+        if (auto result = resultAfter(instruction))
+            results.push_back(*result);
+    }
+    return results;
+}
+
+} // namespace
+
+void showSavedResultsOfBrokenReferences(Bridge& bridge,
+                                        const Ref<css::lang::XComponent>& document) {
+    try {
+        const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
+        const Ref<css::text::XBookmarksSupplier> marked(document, css::uno::UNO_QUERY);
+        if (!supplier.is() || !marked.is())
+            return;
+        const auto each = supplier->getTextFields()->createEnumeration();
+        Ref<css::container::XNameAccess> bookmarks;
+        // The references to bookmarks that are not there, by the bookmark's name.
+        std::map<OUString, std::vector<Ref<css::text::XTextField>>> broken;
+        while (const auto element = nextElement(each)) {
+            const Ref<css::lang::XServiceInfo> info(*element, css::uno::UNO_QUERY);
+            if (!info.is() || !info->supportsService("com.sun.star.text.textfield.GetReference"))
+                continue;
+            // The field's properties one by one: it has no multiple property set.
+            const Ref<css::beans::XPropertySet> field(info, css::uno::UNO_QUERY);
+            sal_Int16 source = -1;
+            OUString name;
+            if (!field.is() || !(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
+                source != css::text::ReferenceFieldSource::BOOKMARK ||
+                !(field->getPropertyValue("SourceName") >>= name) || !plainName(name))
+                continue;
+            if (!bookmarks.is())
+                bookmarks = marked->getBookmarks();
+            if (!bookmarks->hasByName(name))
+                broken[name].emplace_back(info, css::uno::UNO_QUERY);
+        }
+        if (broken.empty())
+            return; // most documents: their references find their bookmarks
+        const Ref<css::frame::XModel> model(document, css::uno::UNO_QUERY_THROW);
+        const auto body = packagePart(bridge, model->getURL(), OUString("word/document.xml"));
+        if (!body.is())
+            return;
+        const auto xpath = css::xml::xpath::XPathAPI::create(bridge.context());
+        xpath->registerNS("w", wordprocessingML);
+        {
+            const Unrecorded unrecorded(document);
+            const LayoutLock locked(model);
+            for (const auto& [name, fields] : broken) {
+                const std::vector<SavedResult> results = savedResults(xpath, body, name);
+                if (results.empty())
+                    continue; // a reference in a header or a footnote, say: as the office shows it
+                // The office lists its fields in an order of its own; the results of one bookmark's
+                // references are nearly always one and the same error text.
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    const SavedResult& result = results[std::min(i, results.size() - 1)];
+                    const auto anchor = fields[i]->getAnchor();
+                    const auto cursor = anchor->getText()->createTextCursorByRange(anchor);
+                    cursor->setString(result.text);
+                    if (!result.bold && !result.italic)
+                        continue;
+                    // The cursor ends behind the text that took the field's place.
+                    cursor->collapseToEnd();
+                    cursor->goLeft(
+                        sal_Int16(std::min<sal_Int32>(result.text.getLength(), SAL_MAX_INT16)),
+                        true);
+                    const Ref<css::beans::XPropertySet> characters(cursor,
+                                                                   css::uno::UNO_QUERY_THROW);
+                    if (result.bold)
+                        characters->setPropertyValue("CharWeight",
+                                                     css::uno::Any(css::awt::FontWeight::BOLD));
+                    if (result.italic)
+                        characters->setPropertyValue("CharPosture",
+                                                     css::uno::Any(css::awt::FontSlant_ITALIC));
+                }
+            }
+        }
+        leaveUnmodified(document);
+    } catch (const css::uno::Exception&) {
+        // The references stay as the office shows them; an office gone meanwhile fails the next
+        // call.
+    }
+}
+
+} // namespace office

@@ -1,0 +1,112 @@
+// Fields as the word processor shows them in its PDFs: cross-references with the result the
+// document saved where their bookmark is gone, and citations of its bibliography.
+
+#include "OfficeTestSupport.h"
+
+#include <QTest>
+
+using namespace officetest;
+
+class OfficeFieldsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void brokenReferencesShowTheirSavedResult();
+    void citationsAsWordShowsThem();
+    void cleanupTestCase();
+
+private:
+    QString exportPdf(const QString& name, const WordXml& document) {
+        return m_pdfs.exportPdf(name, document);
+    }
+
+    DocumentPdfs m_pdfs;
+};
+
+void OfficeFieldsTest::initTestCase() {
+    QVERIFY(m_pdfs.start());
+}
+
+void OfficeFieldsTest::cleanupTestCase() {
+    m_pdfs.finish();
+}
+
+namespace {
+
+// A reference field as Word writes it inside a paragraph, with the result it saved.
+QByteArray reference(const QByteArray& instruction, const QByteArray& result, bool bold = false) {
+    return R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> )" +
+           instruction +
+           R"( </w:instrText></w:r><w:r></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r>)" +
+           (bold ? QByteArray("<w:rPr><w:b/><w:bCs/></w:rPr>") : QByteArray()) + "<w:t>" + result +
+           R"(</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+}
+
+QByteArray text(const QByteArray& words) {
+    return R"(<w:r><w:t xml:space="preserve">)" + words + "</w:t></w:r>";
+}
+
+} // namespace
+
+// References to bookmarks the document no longer has, as Word saved them with its error text of
+// the day, one in German (bold, as Word sets it) and one in English; a third finds its bookmark.
+// Word's PDF shows the saved results; the office on its own works them out anew and shows its own
+// error text.
+void OfficeFieldsTest::brokenReferencesShowTheirSavedResult() {
+    const QByteArray german = "Fehler! Verweisquelle konnte nicht gefunden werden.";
+    const QByteArray english = "Error! Reference source not found.";
+    WordXml document;
+    document.body = R"(<w:p><w:bookmarkStart w:id="7" w:name="_Ref100"/>)" +
+                    text("Abschnitt Sieben") + R"(<w:bookmarkEnd w:id="7"/></w:p><w:p>)" +
+                    text("Siehe ") + reference(R"(REF _Ref404 \r \h)", german, true) +
+                    text(" und ") + reference(R"(REF _Ref405 \h)", english) + text(" sowie ") +
+                    reference(R"(REF _Ref100 \h)", "Abschnitt Alt") + text(".") + "</w:p>";
+    const QString pdf = exportPdf(QStringLiteral("Verweise"), document);
+    const QString ours = pdfText(pdf).simplified();
+    QCOMPARE(ours, QStringLiteral("Abschnitt Sieben Siehe %1 und %2 sowie Abschnitt Sieben.")
+                       .arg(QString::fromUtf8(german), QString::fromUtf8(english)));
+    // Bold as Word saved it.
+    QVERIFY2(pdfFonts(pdf).filter(QStringLiteral("Bold")).size() == 1,
+             qPrintable(pdfFonts(pdf).join(u' ')));
+    // The control: the office on its own shows neither saved result.
+    PlainOffice plain;
+    const QString shown =
+        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Verweise.docx")))).simplified();
+    QVERIFY2(!shown.contains(QString::fromUtf8(german)) &&
+                 !shown.contains(QString::fromUtf8(english)),
+             qPrintable(shown));
+}
+
+// Citations of Word's bibliography whose tag links to the bibliography's entry, as Word's own
+// citation tool writes them: the text reads "[Met17]" and "[Nod17]".
+void OfficeFieldsTest::citationsAsWordShowsThem() {
+    auto citation = [](const char* tag) {
+        return QByteArray(
+                   R"(<w:sdt><w:sdtPr><w:citation/></w:sdtPr><w:sdtContent><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> CITATION )") +
+               tag +
+               R"( \l 1031 </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>[</w:t></w:r><w:hyperlink w:anchor=")" +
+               tag + R"(" w:history="1"><w:r><w:t>)" + tag +
+               R"(</w:t></w:r></w:hyperlink><w:r><w:t>]</w:t></w:r><w:r><w:fldChar w:fldCharType="end"/></w:r></w:sdtContent></w:sdt>)";
+    };
+    WordXml document;
+    document.language = QStringLiteral("en-US");
+    document.body = R"(<w:p><w:r><w:t xml:space="preserve">Made with MeteorJS </w:t></w:r>)" +
+                    citation("Met17") +
+                    R"(<w:r><w:t xml:space="preserve"> and NodeJS </w:t></w:r>)" +
+                    citation("Nod17") + "<w:r><w:t>.</w:t></w:r></w:p>";
+    const QString ours = pdfText(exportPdf(QStringLiteral("Zitate"), document)).simplified();
+    PlainOffice plain;
+    const QString shown =
+        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Zitate.docx")))).simplified();
+    // LibreOffice 7.4 drops the brackets on import, and nothing left says there were any.
+    const QString bare = QStringLiteral("Made with MeteorJS Met17 and NodeJS Nod17.");
+    if (shown == bare && ours == bare)
+        QSKIP("this LibreOffice drops the citations' brackets: the tags stand alone");
+    QCOMPARE(ours, QStringLiteral("Made with MeteorJS [Met17] and NodeJS [Nod17]."));
+    // The control: the office on its own shows the brackets alone and the tag behind them.
+    QCOMPARE(shown, QStringLiteral("Made with MeteorJS []Met17 and NodeJS []Nod17."));
+}
+
+QTEST_GUILESS_MAIN(OfficeFieldsTest)
+#include "tst_officefields.moc"
