@@ -8,10 +8,10 @@
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/ReferenceFieldSource.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace office {
@@ -141,25 +142,32 @@ void showSavedResultsOfBrokenReferences(Bridge& bridge,
         if (!supplier.is() || !marked.is())
             return;
         const auto each = supplier->getTextFields()->createEnumeration();
-        Ref<css::container::XNameAccess> bookmarks;
+        std::optional<std::set<OUString>> bookmarks;
         // The references to bookmarks that are not there, by the bookmark's name.
         std::map<OUString, std::vector<Ref<css::text::XTextField>>> broken;
         while (const auto element = nextElement(each)) {
-            const Ref<css::lang::XServiceInfo> info(*element, css::uno::UNO_QUERY);
-            if (!info.is() || !info->supportsService("com.sun.star.text.textfield.GetReference"))
-                continue;
-            // The field's properties one by one: it has no multiple property set.
-            const Ref<css::beans::XPropertySet> field(info, css::uno::UNO_QUERY);
-            sal_Int16 source = -1;
+            // Three round trips a field: asking a field that refers to nothing for the name it
+            // refers to fails at once, where asking every field for its kind first takes more.
+            const Ref<css::beans::XPropertySet> field(*element, css::uno::UNO_QUERY);
             OUString name;
-            if (!field.is() || !(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
-                source != css::text::ReferenceFieldSource::BOOKMARK ||
-                !(field->getPropertyValue("SourceName") >>= name) || !plainName(name))
+            try {
+                if (!field.is() || !(field->getPropertyValue("SourceName") >>= name))
+                    continue;
+            } catch (const css::beans::UnknownPropertyException&) {
                 continue;
-            if (!bookmarks.is())
-                bookmarks = marked->getBookmarks();
-            if (!bookmarks->hasByName(name))
-                broken[name].emplace_back(info, css::uno::UNO_QUERY);
+            }
+            if (!plainName(name))
+                continue;
+            if (!bookmarks) {
+                const auto names = marked->getBookmarks()->getElementNames();
+                bookmarks.emplace(names.begin(), names.end());
+            }
+            sal_Int16 source = -1;
+            if (bookmarks->contains(name) ||
+                !(field->getPropertyValue("ReferenceFieldSource") >>= source) ||
+                source != css::text::ReferenceFieldSource::BOOKMARK)
+                continue;
+            broken[name].emplace_back(field, css::uno::UNO_QUERY);
         }
         if (broken.empty())
             return; // most documents: their references find their bookmarks
