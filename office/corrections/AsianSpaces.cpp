@@ -9,8 +9,6 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/util/XPropertyReplace.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
-#include <com/sun/star/xml/dom/XElement.hpp>
-#include <com/sun/star/xml/dom/XNodeList.hpp>
 
 #include <vector>
 
@@ -31,13 +29,12 @@ std::vector<OUString> fontNames(Bridge& bridge, const OUString& url) {
     const auto table = packagePart(bridge, url, OUString("word/fontTable.xml"));
     if (!table.is())
         return names;
-    const auto fonts = table->getElementsByTagNameNS(wordprocessingML, OUString("font"));
+    PartQuery query(bridge);
+    const auto fonts = query.nodes(Ref<css::xml::dom::XNode>(table, css::uno::UNO_QUERY_THROW),
+                                   OUString("/w:fonts/w:font/@w:name"));
     const sal_Int32 count = fonts.is() ? fonts->getLength() : 0;
     for (sal_Int32 i = 0; i < count; ++i) {
-        const Ref<css::xml::dom::XElement> font(fonts->item(i), css::uno::UNO_QUERY);
-        if (!font.is())
-            continue;
-        const OUString name = font->getAttributeNS(wordprocessingML, OUString("name"));
+        const OUString name = fonts->item(i)->getNodeValue();
         if (!name.isEmpty())
             names.push_back(name);
     }

@@ -18,7 +18,6 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
-#include <com/sun/star/xml/xpath/XPathAPI.hpp>
 
 #include <algorithm>
 #include <map>
@@ -52,25 +51,11 @@ bool plainName(const OUString& name) {
     return true;
 }
 
-// The w:t text of a run, or none where it has none.
-std::optional<OUString> runText(const Ref<css::xml::dom::XElement>& run) {
-    const auto texts = run->getElementsByTagNameNS(wordprocessingML, OUString("t"));
-    const sal_Int32 count = texts.is() ? texts->getLength() : 0;
-    if (count == 0)
-        return std::nullopt;
-    OUString text;
-    for (sal_Int32 i = 0; i < count; ++i) {
-        const auto value = texts->item(i)->getFirstChild();
-        if (value.is())
-            text += value->getNodeValue();
-    }
-    return text;
-}
-
 // The result saved after the field whose instruction the node holds: the text of the runs
 // between its separator and its end, within its paragraph. None where the field has no such
 // result there.
-std::optional<SavedResult> resultAfter(const Ref<css::xml::dom::XNode>& instruction) {
+std::optional<SavedResult> resultAfter(PartQuery& query,
+                                       const Ref<css::xml::dom::XNode>& instruction) {
     const auto run = instruction->getParentNode();
     if (!run.is())
         return std::nullopt;
@@ -78,43 +63,39 @@ std::optional<SavedResult> resultAfter(const Ref<css::xml::dom::XNode>& instruct
     bool within = false;
     std::optional<SavedResult> result;
     for (auto node = run->getNextSibling(); node.is(); node = node->getNextSibling()) {
-        const Ref<css::xml::dom::XElement> element(node, css::uno::UNO_QUERY);
-        if (!element.is() || element->getLocalName() != "r")
+        if (node->getLocalName() != "r")
             continue;
-        if (const auto mark = firstElement(element, OUString("fldChar")); mark.is()) {
-            const OUString type = mark->getAttributeNS(wordprocessingML, OUString("fldCharType"));
-            if (type == "begin") {
+        if (const OUString mark = query.text(node, OUString("w:fldChar/@w:fldCharType"));
+            !mark.isEmpty()) {
+            if (mark == "begin") {
                 ++depth;
-            } else if (type == "end") {
+            } else if (mark == "end") {
                 if (depth == 0)
                     return within ? result : std::nullopt;
                 --depth;
-            } else if (type == "separate" && depth == 0) {
+            } else if (mark == "separate" && depth == 0) {
                 within = true;
                 result.emplace();
             }
             continue;
         }
-        if (!within)
-            continue;
-        const auto text = runText(element);
-        if (!text)
+        // A run of the result holds its text in w:t, nothing else of it text.
+        if (!within || !query.exists(node, OUString("w:t")))
             continue;
         if (result->text.isEmpty()) {
-            result->bold = switchedOn(firstElement(element, OUString("b")));
-            result->italic = switchedOn(firstElement(element, OUString("i")));
+            result->bold = query.exists(node, "w:rPr/w:b" + switchedOn);
+            result->italic = query.exists(node, "w:rPr/w:i" + switchedOn);
         }
-        result->text += *text;
+        result->text += query.text(node, OUString("."));
     }
     return std::nullopt;
 }
 
 // The results the body saves after its references to the bookmark, in the order they stand.
-std::vector<SavedResult> savedResults(const Ref<css::xml::xpath::XXPathAPI>& xpath,
-                                      const Ref<css::xml::dom::XDocument>& body,
+std::vector<SavedResult> savedResults(PartQuery& query, const Ref<css::xml::dom::XDocument>& body,
                                       const OUString& bookmark) {
     std::vector<SavedResult> results;
-    const auto instructions = xpath->selectNodeList(
+    const auto instructions = query.nodes(
         Ref<css::xml::dom::XNode>(body, css::uno::UNO_QUERY_THROW),
         "//w:instrText[contains(concat(' ', normalize-space(.), ' '), ' " + bookmark + " ')]");
     const sal_Int32 count = instructions.is() ? instructions->getLength() : 0;
@@ -126,7 +107,7 @@ std::vector<SavedResult> savedResults(const Ref<css::xml::xpath::XXPathAPI>& xpa
                                   : OUString();
         if (kind != "REF" && kind != "PAGEREF")
             continue;
-        if (auto result = resultAfter(instruction))
+        if (auto result = resultAfter(query, instruction))
             results.push_back(*result);
     }
     return results;
@@ -175,13 +156,12 @@ void showSavedResultsOfBrokenReferences(Bridge& bridge,
         const auto body = packagePart(bridge, model->getURL(), OUString("word/document.xml"));
         if (!body.is())
             return;
-        const auto xpath = css::xml::xpath::XPathAPI::create(bridge.context());
-        xpath->registerNS("w", wordprocessingML);
+        PartQuery query(bridge);
         {
             const Unrecorded unrecorded(document);
             const LayoutLock locked(model);
             for (const auto& [name, fields] : broken) {
-                const std::vector<SavedResult> results = savedResults(xpath, body, name);
+                const std::vector<SavedResult> results = savedResults(query, body, name);
                 if (results.empty())
                     continue; // a reference in a header or a footnote, say: as the office shows it
                 // The office lists its fields in an order of its own; the results of one bookmark's

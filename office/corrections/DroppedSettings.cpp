@@ -15,13 +15,14 @@ DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
         const auto part = packagePart(c, url, OUString("word/settings.xml"));
         if (!part.is())
             return {.read = true};
-        const auto spacingControl = firstElement(part, OUString("characterSpacingControl"));
+        PartQuery query(c);
+        const Ref<css::xml::dom::XNode> settings(part, css::uno::UNO_QUERY_THROW);
         const OUString spacing =
-            spacingControl.is() ? spacingControl->getAttributeNS(wordprocessingML, OUString("val"))
-                                : OUString();
+            query.text(settings, OUString("/w:settings/w:characterSpacingControl/@w:val"));
         return {.compressPunctuation = spacing == "compressPunctuation" ||
                                        spacing == "compressPunctuationAndJapaneseKana",
-                .autoHyphenation = switchedOn(firstElement(part, OUString("autoHyphenation"))),
+                .autoHyphenation =
+                    query.exists(settings, "/w:settings/w:autoHyphenation" + switchedOn),
                 .read = true};
     } catch (const css::uno::Exception&) {
         // No package, no settings part, or none the parser reads: the import had the last word.

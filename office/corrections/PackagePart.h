@@ -6,8 +6,9 @@
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <com/sun/star/xml/dom/DocumentBuilder.hpp>
 #include <com/sun/star/xml/dom/XDocument.hpp>
-#include <com/sun/star/xml/dom/XElement.hpp>
 #include <com/sun/star/xml/dom/XNodeList.hpp>
+#include <com/sun/star/xml/xpath/XPathAPI.hpp>
+#include <com/sun/star/xml/xpath/XXPathObject.hpp>
 
 namespace office {
 
@@ -28,23 +29,35 @@ packagePart(Bridge& bridge, const OUString& url, const OUString& name) {
     return css::xml::dom::DocumentBuilder::create(bridge.context())->parse(stream);
 }
 
-// The element's first descendant (or the part's first element) of that WordprocessingML name, or
-// none.
-template <class Node>
-css::uno::Reference<css::xml::dom::XElement> firstElement(const css::uno::Reference<Node>& within,
-                                                          const OUString& name) {
-    const auto found = within->getElementsByTagNameNS(wordprocessingML, name);
-    if (!found.is() || found->getLength() == 0)
-        return {};
-    return css::uno::Reference<css::xml::dom::XElement>(found->item(0), css::uno::UNO_QUERY);
-}
+// Questions to a part in XPath, with "w" for WordprocessingML. Not the office's element lists
+// (getElementsByTagNameNS): asked the same settings part again and again, one answer in about a
+// hundred missed an element that is there; its XPath answers alike every time.
+class PartQuery {
+public:
+    explicit PartQuery(Bridge& bridge)
+        : m_xpath(css::xml::xpath::XPathAPI::create(bridge.context())) {
+        m_xpath->registerNS("w", wordprocessingML);
+    }
+    // The string value of what the expression selects first; empty where it selects nothing.
+    OUString text(const css::uno::Reference<css::xml::dom::XNode>& node,
+                  const OUString& expression) {
+        return m_xpath->eval(node, "string(" + expression + ")")->getString();
+    }
+    // Whether the expression selects anything.
+    bool exists(const css::uno::Reference<css::xml::dom::XNode>& node, const OUString& expression) {
+        return m_xpath->eval(node, "boolean(" + expression + ")")->getBoolean();
+    }
+    css::uno::Reference<css::xml::dom::XNodeList>
+    nodes(const css::uno::Reference<css::xml::dom::XNode>& node, const OUString& expression) {
+        return m_xpath->selectNodeList(node, expression);
+    }
 
-// An element's w:val as Word reads it for a switch: on where it is missing.
-inline bool switchedOn(const css::uno::Reference<css::xml::dom::XElement>& element) {
-    if (!element.is())
-        return false;
-    const OUString value = element->getAttributeNS(wordprocessingML, OUString("val"));
-    return value.isEmpty() || value == "true" || value == "1" || value == "on";
-}
+private:
+    css::uno::Reference<css::xml::xpath::XXPathAPI> m_xpath;
+};
+
+// Appended to an element's path: the element as Word reads a switch, on where its w:val is
+// missing, "true", "1" or "on".
+inline const OUString switchedOn("[not(@w:val) or @w:val='true' or @w:val='1' or @w:val='on']");
 
 } // namespace office
