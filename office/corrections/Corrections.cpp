@@ -6,6 +6,7 @@
 #include "office/corrections/Citations.h"
 #include "office/corrections/Compounds.h"
 #include "office/corrections/Contents.h"
+#include "office/corrections/HiddenListItems.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
@@ -43,6 +44,8 @@ present(std::optional<css::uno::Reference<css::container::XIndexAccess>>& asked,
 const Correction list[] = {
     {"the character spacing control the .docx import drops", true,
      [](const JustLoaded& d) { restoreDroppedSettings(d.component, d.dropped); }},
+    {"numbered paragraphs with hidden marks, which Word counts in their lists", false,
+     [](const JustLoaded& d) { countHiddenListItems(d.bridge, d.component, d.frame); }},
     {"the cell widths the .docx import rounds away", true,
      [](const JustLoaded& d) {
          if (d.tables().is())

@@ -1,5 +1,6 @@
-// Fields as the word processor shows them in its PDFs: cross-references with the result the
-// document saved where their bookmark is gone, and citations of its bibliography.
+// Fields and numbers as the word processor shows them in its PDFs: cross-references with the
+// result the document saved where their bookmark is gone, citations of its bibliography, and
+// list numbers counted over the items it hides.
 
 #include "OfficeTestSupport.h"
 
@@ -14,6 +15,7 @@ private slots:
     void initTestCase();
     void brokenReferencesShowTheirSavedResult();
     void citationsAsWordShowsThem();
+    void skippedNumbersCountAsWordCountsThem();
     void cleanupTestCase();
 
 private:
@@ -106,6 +108,47 @@ void OfficeFieldsTest::citationsAsWordShowsThem() {
     QCOMPARE(ours, QStringLiteral("Made with MeteorJS [Met17] and NodeJS [Nod17]."));
     // The control: the office on its own shows the brackets alone and the tag behind them.
     QCOMPARE(shown, QStringLiteral("Made with MeteorJS []Met17 and NodeJS []Nod17."));
+}
+
+// Word skips list numbers ("advance value") by empty list items whose paragraph mark is hidden:
+// they count, and nobody sees them. Here a hidden item on the first level and one on the second
+// come before "Unterpunkt", which Word numbers 2.1.1; "Zweiter" then is 3. The office on its own
+// leaves them out of the count. The document also holds a tracked change, shown made.
+void OfficeFieldsTest::skippedNumbersCountAsWordCountsThem() {
+    QByteArray levels;
+    for (int level = 0; level < 3; ++level) {
+        QByteArray text;
+        for (int i = 1; i <= level + 1; ++i)
+            text += (i > 1 ? "." : "") + QByteArray("%") + QByteArray::number(i);
+        levels +=
+            R"(<w:lvl w:ilvl=")" + QByteArray::number(level) +
+            R"("><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:suff w:val="space"/><w:lvlText w:val=")" +
+            text + R"("/><w:pPr><w:ind w:left=")" + QByteArray::number(720 * (level + 1)) +
+            R"(" w:hanging="720"/></w:pPr></w:lvl>)";
+    }
+    WordXml document;
+    document.numbering =
+        R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="multilevel"/>)" + levels +
+        R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)";
+    auto item = [](int level, const QByteArray& words, bool hidden = false) {
+        return R"(<w:p><w:pPr><w:numPr><w:ilvl w:val=")" + QByteArray::number(level) +
+               R"("/><w:numId w:val="1"/></w:numPr>)" +
+               (hidden ? QByteArray("<w:rPr><w:vanish/></w:rPr>") : QByteArray()) + "</w:pPr>" +
+               (words.isEmpty() ? QByteArray() : text(words)) + "</w:p>";
+    };
+    const QByteArray change = R"( w:author="Prüferin" w:date="2024-05-02T10:00:00Z")";
+    document.body = item(0, "Erster") + item(0, {}, true) + item(1, {}, true) +
+                    item(2, "Unterpunkt") + item(0, "Zweiter") + "<w:p>" + text("Stand: ") +
+                    R"(<w:del w:id="1")" + change +
+                    R"(><w:r><w:delText>Entwurf</w:delText></w:r></w:del><w:ins w:id="2")" +
+                    change + "><w:r><w:t>Fassung</w:t></w:r></w:ins></w:p>";
+    QCOMPARE(pdfText(exportPdf(QStringLiteral("Nummern"), document)).simplified(),
+             QStringLiteral("1 Erster 2.1.1 Unterpunkt 3 Zweiter Stand: Fassung"));
+    // The control: the office on its own counts as if the hidden items were not there.
+    PlainOffice plain;
+    const QString shown =
+        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Nummern.docx")))).simplified();
+    QVERIFY2(shown.startsWith(QStringLiteral("1 Erster 1.1.1")), qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(OfficeFieldsTest)
