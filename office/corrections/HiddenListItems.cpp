@@ -1,23 +1,22 @@
 #include "office/corrections/HiddenListItems.h"
 
-#include "office/corrections/Enumeration.h"
 #include "office/corrections/Unmodified.h"
 #include "office/corrections/Unrecorded.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
-#include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
-#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
 
 #include <iterator>
 #include <vector>
@@ -27,23 +26,6 @@ namespace office {
 template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
-
-// Whether any of the body's text is hidden: one question for the whole body, which in most
-// documents spares the walk over every paragraph.
-bool holdsHiddenText(const Ref<css::text::XText>& body) {
-    // From start to end by moving, not by the body's own ends: a range from one to the other
-    // fails where the body begins with a table.
-    const auto all = body->createTextCursor();
-    all->gotoStart(false);
-    all->gotoEnd(true);
-    const Ref<css::beans::XPropertyState> state(all, css::uno::UNO_QUERY_THROW);
-    if (state->getPropertyState("CharHidden") == css::beans::PropertyState_AMBIGUOUS_VALUE)
-        return true;
-    bool hidden = false;
-    Ref<css::beans::XPropertySet>(all, css::uno::UNO_QUERY_THROW)
-        ->getPropertyValue("CharHidden") >>= hidden;
-    return hidden;
-}
 
 bool markHidden(const css::uno::Any& markFormat) {
     css::uno::Sequence<css::beans::NamedValue> entries;
@@ -56,37 +38,57 @@ bool markHidden(const css::uno::Any& markFormat) {
     return false;
 }
 
-// A numbered paragraph that Word counts and nobody sees: its mark hidden, no text, and nothing
-// else that a hidden section would take out of sight with it (a page break, a page style, an
-// anchored picture or frame).
-bool hiddenListItem(const Ref<css::text::XTextContent>& paragraph) {
-    static const OUString list[] = {"ListId", "NumberingIsNumber", "ListAutoFormat", "PageDescName",
-                                    "BreakType"};
+// Whether the empty paragraph at range is a numbered list item with a hidden mark that a hidden
+// section may take out of sight on its own: it breaks no page and holds no picture or frame.
+bool hiddenListItem(const Ref<css::text::XTextRange>& range) {
+    // Its mark first, in one round trip: most empty paragraphs have none hidden.
+    const Ref<css::beans::XPropertySet> at(range, css::uno::UNO_QUERY);
+    if (!at.is() || !markHidden(at->getPropertyValue("ListAutoFormat")))
+        return false;
+    const auto paragraphs =
+        Ref<css::container::XEnumerationAccess>(range, css::uno::UNO_QUERY_THROW)
+            ->createEnumeration();
+    const css::uno::Any paragraph = paragraphs->nextElement();
+    static const OUString list[] = {"ListId", "NumberingIsNumber", "PageDescName", "BreakType"};
     static const css::uno::Sequence<OUString> names(list, std::size(list));
     const Ref<css::beans::XMultiPropertySet> properties(paragraph, css::uno::UNO_QUERY);
     if (!properties.is())
         return false;
-    css::uno::Sequence<css::uno::Any> values;
-    try {
-        values = properties->getPropertyValues(names);
-    } catch (const css::uno::RuntimeException&) {
-        return false; // a table, or whatever else is not a paragraph
-    }
+    const css::uno::Sequence<css::uno::Any> values = properties->getPropertyValues(names);
     OUString listId, pageStyle;
     bool numbered = false;
     css::style::BreakType pageBreak = css::style::BreakType_NONE;
     if (values.getLength() != names.getLength() || !(values[0] >>= listId) || listId.isEmpty() ||
-        !(values[1] >>= numbered) || !numbered || !markHidden(values[2]))
+        !(values[1] >>= numbered) || !numbered)
         return false;
-    values[3] >>= pageStyle;
-    values[4] >>= pageBreak;
+    values[2] >>= pageStyle;
+    values[3] >>= pageBreak;
     if (!pageStyle.isEmpty() || pageBreak != css::style::BreakType_NONE)
-        return false;
-    if (!Ref<css::text::XTextRange>(paragraph, css::uno::UNO_QUERY_THROW)->getString().isEmpty())
         return false;
     const Ref<css::container::XContentEnumerationAccess> anchored(paragraph, css::uno::UNO_QUERY);
     return !anchored.is() ||
            !anchored->createContentEnumeration("com.sun.star.text.TextContent")->hasMoreElements();
+}
+
+// Every such item: the office's search finds the empty paragraphs, few in most documents, where
+// a walk over all paragraphs costs half a millisecond each.
+std::vector<Ref<css::text::XTextRange>>
+hiddenListItems(const Ref<css::lang::XComponent>& document) {
+    std::vector<Ref<css::text::XTextRange>> items;
+    const Ref<css::util::XSearchable> search(document, css::uno::UNO_QUERY);
+    if (!search.is())
+        return items;
+    const auto empty = search->createSearchDescriptor();
+    empty->setSearchString("^$");
+    Ref<css::beans::XPropertySet>(empty, css::uno::UNO_QUERY_THROW)
+        ->setPropertyValue("SearchRegularExpression", css::uno::Any(true));
+    const Ref<css::container::XIndexAccess> found = search->findAll(empty);
+    for (sal_Int32 i = 0, n = found.is() ? found->getCount() : 0; i < n; ++i) {
+        const Ref<css::text::XTextRange> range(found->getByIndex(i), css::uno::UNO_QUERY);
+        if (range.is() && hiddenListItem(range))
+            items.push_back(range);
+    }
+    return items;
 }
 
 // The office's layout counts list items anew only where it lays their paragraphs out anew: as it
@@ -103,62 +105,47 @@ void recountLists(Bridge& c, const Ref<css::frame::XFrame>& frame) {
     }
 }
 
+// Puts the empty paragraph at range alone into a hidden section. A section made over an empty
+// range would bring a paragraph of its own: it is made over a character put there for the
+// purpose, and taken away again.
+void hide(const Ref<css::lang::XMultiServiceFactory>& factory,
+          const Ref<css::text::XTextRange>& range) {
+    const Ref<css::text::XText> text = range->getText();
+    const auto filler = text->createTextCursorByRange(range->getStart());
+    text->insertString(Ref<css::text::XTextRange>(filler, css::uno::UNO_QUERY_THROW), "x", true);
+    const Ref<css::text::XTextContent> section(
+        factory->createInstance("com.sun.star.text.TextSection"), css::uno::UNO_QUERY_THROW);
+    Ref<css::beans::XPropertySet>(section, css::uno::UNO_QUERY_THROW)
+        ->setPropertyValue("IsVisible", css::uno::Any(false));
+    text->insertTextContent(Ref<css::text::XTextRange>(filler, css::uno::UNO_QUERY_THROW), section,
+                            true);
+    section->getAnchor()->setString(OUString());
+}
+
 } // namespace
 
 void countHiddenListItems(Bridge& c, const Ref<css::lang::XComponent>& document,
                           const Ref<css::frame::XFrame>& frame) {
     try {
-        const Ref<css::text::XTextDocument> text(document, css::uno::UNO_QUERY);
-        if (!text.is() || !frame.is())
+        if (!frame.is())
             return;
-        const Ref<css::text::XText> body = text->getText();
-        if (!holdsHiddenText(body))
-            return;
-        // Runs of such paragraphs one after another, each to go into one hidden section.
-        std::vector<std::vector<Ref<css::text::XTextContent>>> runs;
-        bool inRun = false;
-        const auto each = Ref<css::container::XEnumerationAccess>(body, css::uno::UNO_QUERY_THROW)
-                              ->createEnumeration();
-        while (const auto element = nextElement(each)) {
-            const Ref<css::text::XTextContent> paragraph(*element, css::uno::UNO_QUERY);
-            if (!paragraph.is() || !hiddenListItem(paragraph)) {
-                inRun = false;
-                continue;
-            }
-            if (!inRun)
-                runs.emplace_back();
-            runs.back().push_back(paragraph);
-            inRun = true;
-        }
-        if (runs.empty())
+        const auto items = hiddenListItems(document);
+        if (items.empty())
             return;
         const Unrecorded unrecorded(document);
         // Their marks shown, so that the layout counts them; a hidden section then keeps them out
         // of sight, as Word's hidden marks do.
         const css::beans::NamedValue shownMark("CharHidden", css::uno::Any(false));
-        for (const auto& run : runs) {
-            for (const auto& paragraph : run) {
-                const Ref<css::beans::XPropertySet> properties(paragraph,
-                                                               css::uno::UNO_QUERY_THROW);
-                properties->setPropertyValue(
+        for (const auto& item : items) {
+            Ref<css::beans::XPropertySet>(item, css::uno::UNO_QUERY_THROW)
+                ->setPropertyValue(
                     "ListAutoFormat",
                     css::uno::Any(css::uno::Sequence<css::beans::NamedValue>(&shownMark, 1)));
-                properties->setPropertyValue("CharHidden", css::uno::Any(false));
-            }
         }
         recountLists(c, frame);
         const Ref<css::lang::XMultiServiceFactory> factory(document, css::uno::UNO_QUERY_THROW);
-        for (const auto& run : runs) {
-            const auto range = body->createTextCursorByRange(run.front()->getAnchor()->getStart());
-            range->gotoRange(run.back()->getAnchor()->getEnd(), true);
-            const Ref<css::text::XTextContent> section(
-                factory->createInstance("com.sun.star.text.TextSection"),
-                css::uno::UNO_QUERY_THROW);
-            Ref<css::beans::XPropertySet>(section, css::uno::UNO_QUERY_THROW)
-                ->setPropertyValue("IsVisible", css::uno::Any(false));
-            body->insertTextContent(Ref<css::text::XTextRange>(range, css::uno::UNO_QUERY_THROW),
-                                    section, true);
-        }
+        for (const auto& item : items)
+            hide(factory, item);
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The items stay as the office counts them; an office gone meanwhile fails the next
