@@ -6,6 +6,7 @@
 #include "office/corrections/Citations.h"
 #include "office/corrections/Compounds.h"
 #include "office/corrections/Contents.h"
+#include "office/corrections/FieldFormats.h"
 #include "office/corrections/HiddenListItems.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
@@ -69,6 +70,9 @@ const Correction list[] = {
      }},
     {"cross-references to bookmarks the document lacks, which Word shows with their saved result",
      true, [](const JustLoaded& d) { showSavedResultsOfBrokenReferences(d.bridge, d.component); }},
+    {"fields that begin a paragraph of a header or footer, which the .docx import sets in the "
+     "paragraph's style after a table of contents",
+     true, [](const JustLoaded& d) { formatHeaderFieldsAsWord(d.bridge, d.component); }},
     {"style references in headers that find the office's own heading style", false,
      [](const JustLoaded& d) { pointStyleReferences(d.component); }},
     {"the page numbers Word works out anew in its tables of contents, and their hyphenation", false,

@@ -1,6 +1,6 @@
 // Fields and numbers as the word processor shows them in its PDFs: cross-references with the
-// result the document saved where their bookmark is gone, citations of its bibliography, and
-// list numbers counted over the items it hides.
+// result the document saved where their bookmark is gone, citations of its bibliography, page
+// numbers as the header formats them, and list numbers counted over the items it hides.
 
 #include "OfficeTestSupport.h"
 
@@ -16,6 +16,7 @@ private slots:
     void brokenReferencesShowTheirSavedResult();
     void citationsAsWordShowsThem();
     void skippedNumbersCountAsWordCountsThem();
+    void pageNumbersFormattedAsTheHeaderSaysAfterContents();
     void cleanupTestCase();
 
 private:
@@ -149,6 +150,44 @@ void OfficeFieldsTest::skippedNumbersCountAsWordCountsThem() {
     const QString shown =
         pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Nummern.docx")))).simplified();
     QVERIFY2(shown.startsWith(QStringLiteral("1 Erster 1.1.1")), qPrintable(shown));
+}
+
+// A header whose page number stands alone in its paragraph, in 8 pt bold, in a document with a
+// table of contents: Word prints it so, the office's import on its own sets it in the header's
+// 11 pt.
+void OfficeFieldsTest::pageNumbersFormattedAsTheHeaderSaysAfterContents() {
+    const QByteArray format = R"(<w:rPr><w:b/><w:sz w:val="16"/><w:szCs w:val="16"/></w:rPr>)";
+    WordXml document;
+    document.header = "<w:p><w:pPr>" + format + "</w:pPr><w:r>" + format +
+                      R"(<w:fldChar w:fldCharType="begin"/></w:r><w:r>)" + format +
+                      R"(<w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r>)" +
+                      format + R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r>)" + format +
+                      "<w:t>1</w:t></w:r><w:r>" + format +
+                      R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+    document.body = field(QStringLiteral(" TOC \\o \"1-3\" "), QStringLiteral("Einleitung")) +
+                    paragraph(QStringLiteral("Der Text der Arbeit."));
+    // The page number's height against the body's line, and whether the PDF sets anything bold.
+    auto measured = [](const QString& pdf) {
+        const auto pages = pdfPages(pdf);
+        double number = 0, text = 0;
+        for (const PdfLine& line : pages.value(0)) {
+            const PdfWord& word = line.words.first();
+            if (word.text == QStringLiteral("1"))
+                number = word.yMax - word.yMin;
+            else if (word.text == QStringLiteral("Der"))
+                text = word.yMax - word.yMin;
+        }
+        return std::pair(text > 0 ? number / text : 0.0,
+                         !pdfFonts(pdf).filter(QStringLiteral("Bold")).isEmpty());
+    };
+    const auto [ours, bold] = measured(exportPdf(QStringLiteral("Kopfzeile"), document));
+    QVERIFY2(ours > 0.6 && ours < 0.85, qPrintable(QString::number(ours)));
+    QVERIFY(bold);
+    // The control: the office on its own sets the number as high as the text, and nothing bold.
+    PlainOffice plain;
+    const auto [shown, shownBold] =
+        measured(plain.open(m_pdfs.filePath(QStringLiteral("Kopfzeile.docx"))));
+    QVERIFY2(shown > 0.95 && !shownBold, qPrintable(QString::number(shown)));
 }
 
 QTEST_GUILESS_MAIN(OfficeFieldsTest)
