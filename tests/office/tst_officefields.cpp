@@ -143,13 +143,34 @@ void OfficeFieldsTest::skippedNumbersCountAsWordCountsThem() {
                     R"(<w:del w:id="1")" + change +
                     R"(><w:r><w:delText>Entwurf</w:delText></w:r></w:del><w:ins w:id="2")" +
                     change + "><w:r><w:t>Fassung</w:t></w:r></w:ins></w:p>";
-    QCOMPARE(pdfText(exportPdf(QStringLiteral("Nummern"), document)).simplified(),
-             QStringLiteral("1 Erster 2.1.1 Unterpunkt 3 Zweiter Stand: Fassung"));
-    // The control: the office on its own counts as if the hidden items were not there.
+    // Line by line, sorted: where the office reads the lines of a PDF in differs by version.
+    auto lines = [](const QString& pdf) {
+        QStringList lines;
+        for (const PdfPage& page : pdfPages(pdf)) {
+            for (const PdfLine& line : page) {
+                QStringList words;
+                for (const PdfWord& word : line.words)
+                    words << word.text;
+                lines << words.join(u' ');
+            }
+        }
+        lines.sort();
+        return lines;
+    };
+    const QStringList word = {QStringLiteral("1 Erster"), QStringLiteral("2.1.1 Unterpunkt"),
+                              QStringLiteral("3 Zweiter"), QStringLiteral("Stand: Fassung")};
+    const QStringList ours = lines(exportPdf(QStringLiteral("Nummern"), document));
     PlainOffice plain;
-    const QString shown =
-        pdfText(plain.open(m_pdfs.filePath(QStringLiteral("Nummern.docx")))).simplified();
-    QVERIFY2(shown.startsWith(QStringLiteral("1 Erster 1.1.1")), qPrintable(shown));
+    const QStringList shown = lines(plain.open(m_pdfs.filePath(QStringLiteral("Nummern.docx"))));
+    // The office shows the numbers before and after the tracked change where it marks them up:
+    // "1.1.1[2.1.1]".
+    const QString marked = shown.filter(QStringLiteral("Unterpunkt")).value(0);
+    // LibreOffice 7.4 still counts them, as Word does.
+    if (marked.startsWith(QStringLiteral("2.1.1")) && ours == word)
+        QSKIP("this LibreOffice counts the hidden items itself");
+    QCOMPARE(ours, word);
+    // The control: the office on its own counts as if the hidden items were not there.
+    QVERIFY2(marked.startsWith(QStringLiteral("1.1.1")), qPrintable(shown.join(u'|')));
 }
 
 // A header whose page number stands alone in its paragraph, in 8 pt bold, in a document with a
