@@ -135,17 +135,25 @@ void countHiddenListItems(Bridge& c, const Ref<css::lang::XComponent>& document,
         const Unrecorded unrecorded(document);
         // Their marks shown, so that the layout counts them; a hidden section then keeps them out
         // of sight, as Word's hidden marks do.
-        const css::beans::NamedValue shownMark("CharHidden", css::uno::Any(false));
-        for (const auto& item : items) {
+        auto markShown = [](const Ref<css::text::XTextRange>& item, bool shown) {
+            const css::beans::NamedValue mark("CharHidden", css::uno::Any(!shown));
             Ref<css::beans::XPropertySet>(item, css::uno::UNO_QUERY_THROW)
                 ->setPropertyValue(
                     "ListAutoFormat",
-                    css::uno::Any(css::uno::Sequence<css::beans::NamedValue>(&shownMark, 1)));
-        }
+                    css::uno::Any(css::uno::Sequence<css::beans::NamedValue>(&mark, 1)));
+        };
+        for (const auto& item : items)
+            markShown(item, true);
         recountLists(c, frame);
         const Ref<css::lang::XMultiServiceFactory> factory(document, css::uno::UNO_QUERY_THROW);
-        for (const auto& item : items)
-            hide(factory, item);
+        for (const auto& item : items) {
+            try {
+                hide(factory, item);
+            } catch (const css::uno::Exception&) {
+                // Out of the count again rather than in sight.
+                markShown(item, false);
+            }
+        }
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // The items stay as the office counts them; an office gone meanwhile fails the next
