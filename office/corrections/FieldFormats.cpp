@@ -149,12 +149,16 @@ struct RunFormat {
     std::vector<std::pair<OUString, css::uno::Any>> properties;
 };
 
-// The formatting of the runs that show the field's result (where it saved one, else those of its
-// instruction), read in one question: size, bold, italic, colour, underline and font.
-RunFormat runFormat(PartQuery& query, const Ref<css::xml::dom::XNode>& paragraph) {
-    const OUString run =
-        "(w:r[w:fldChar/@w:fldCharType='separate'][1]/following-sibling::w:r[w:t][1]"
-        " | w:r[w:instrText][1])[1]/w:rPr/";
+// The formatting Word gives the field's result as it updates it, read in one question: size,
+// bold, italic, colour, underline and font. That of its saved result where the instruction
+// keeps it (\* MERGEFORMAT) and there is one, else that of its instruction's first run.
+RunFormat runFormat(PartQuery& query, const Ref<css::xml::dom::XNode>& paragraph,
+                    const OUString& instruction) {
+    const OUString result =
+        "(w:r[w:fldChar/@w:fldCharType='separate'][1]/following-sibling::w:r[w:t])[1]";
+    const bool keepsResult = instruction.toAsciiUpperCase().indexOf("MERGEFORMAT") >= 0 &&
+                             query.exists(paragraph, result);
+    const OUString run = (keepsResult ? result : OUString("w:r[w:instrText][1]")) + "/w:rPr/";
     const OUString on = "[not(@w:val) or @w:val='true' or @w:val='1' or @w:val='on']";
     const OUString off = "[@w:val='false' or @w:val='0' or @w:val='off']";
     RunFormat format;
@@ -215,11 +219,12 @@ std::map<Place, RunFormat> savedFormats(Bridge& bridge, const OUString& url) {
             "self::w:proofErr)][1][self::w:r][w:fldChar/@w:fldCharType='begin']]");
         for (sal_Int32 i = 0, n = paragraphs.is() ? paragraphs->getLength() : 0; i < n; ++i) {
             const auto paragraph = paragraphs->item(i);
-            const auto kind = kindOf(query.text(paragraph, "w:r[w:instrText][1]/w:instrText"));
+            const OUString instruction = query.text(paragraph, "w:r[w:instrText][1]/w:instrText");
+            const auto kind = kindOf(instruction);
             if (!kind)
                 continue;
             const Place place{!header, *kind};
-            RunFormat format = runFormat(query, paragraph);
+            RunFormat format = runFormat(query, paragraph, instruction);
             auto [at, inserted] = found.try_emplace(place, format);
             if (!inserted && at->second && at->second->signature != format.signature)
                 at->second.reset();

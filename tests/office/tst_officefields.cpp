@@ -16,6 +16,7 @@ private slots:
     void brokenReferencesShowTheirSavedResult();
     void citationsAsWordShowsThem();
     void skippedNumbersCountAsWordCountsThem();
+    void pageNumbersFormattedAsTheHeaderSaysAfterContents_data();
     void pageNumbersFormattedAsTheHeaderSaysAfterContents();
     void cleanupTestCase();
 
@@ -175,16 +176,27 @@ void OfficeFieldsTest::skippedNumbersCountAsWordCountsThem() {
 
 // A header whose page number stands alone in its paragraph, in 8 pt bold, in a document with a
 // table of contents: Word prints it so, the office's import on its own sets it in the header's
-// 11 pt.
+// 11 pt. Word formats the number as its instruction's first run, or as its saved result where
+// the instruction keeps that (\* MERGEFORMAT).
+void OfficeFieldsTest::pageNumbersFormattedAsTheHeaderSaysAfterContents_data() {
+    QTest::addColumn<QByteArray>("instruction");
+    QTest::addColumn<bool>("onlyResultFormatted");
+    QTest::newRow("as its instruction") << QByteArray(" PAGE ") << false;
+    QTest::newRow("as its saved result") << QByteArray(" PAGE \\* MERGEFORMAT ") << true;
+}
+
 void OfficeFieldsTest::pageNumbersFormattedAsTheHeaderSaysAfterContents() {
+    QFETCH(QByteArray, instruction);
+    QFETCH(bool, onlyResultFormatted);
     const QByteArray format = R"(<w:rPr><w:b/><w:sz w:val="16"/><w:szCs w:val="16"/></w:rPr>)";
+    const QByteArray code = onlyResultFormatted ? QByteArray() : format;
     WordXml document;
-    document.header = "<w:p><w:pPr>" + format + "</w:pPr><w:r>" + format +
-                      R"(<w:fldChar w:fldCharType="begin"/></w:r><w:r>)" + format +
-                      R"(<w:instrText xml:space="preserve"> PAGE </w:instrText></w:r><w:r>)" +
-                      format + R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r>)" + format +
-                      "<w:t>1</w:t></w:r><w:r>" + format +
-                      R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)";
+    document.header =
+        "<w:p><w:pPr>" + code + "</w:pPr><w:r>" + code +
+        R"(<w:fldChar w:fldCharType="begin"/></w:r><w:r>)" + code +
+        R"(<w:instrText xml:space="preserve">)" + instruction + "</w:instrText></w:r><w:r>" + code +
+        R"(<w:fldChar w:fldCharType="separate"/></w:r><w:r>)" + format + "<w:t>1</w:t></w:r><w:r>" +
+        code + R"(<w:fldChar w:fldCharType="end"/></w:r></w:p>)";
     document.body = field(QStringLiteral(" TOC \\o \"1-3\" "), QStringLiteral("Einleitung")) +
                     paragraph(QStringLiteral("Der Text der Arbeit."));
     // The page number's height against the body's line, and whether the PDF sets anything bold.
@@ -201,13 +213,14 @@ void OfficeFieldsTest::pageNumbersFormattedAsTheHeaderSaysAfterContents() {
         return std::pair(text > 0 ? number / text : 0.0,
                          !pdfFonts(pdf).filter(QStringLiteral("Bold")).isEmpty());
     };
-    const auto [ours, bold] = measured(exportPdf(QStringLiteral("Kopfzeile"), document));
+    const QString name = QStringLiteral("Kopfzeile %1").arg(onlyResultFormatted);
+    const auto [ours, bold] = measured(exportPdf(name, document));
     QVERIFY2(ours > 0.6 && ours < 0.85, qPrintable(QString::number(ours)));
     QVERIFY(bold);
     // The control: the office on its own sets the number as high as the text, and nothing bold.
     PlainOffice plain;
     const auto [shown, shownBold] =
-        measured(plain.open(m_pdfs.filePath(QStringLiteral("Kopfzeile.docx"))));
+        measured(plain.open(m_pdfs.filePath(name + QStringLiteral(".docx"))));
     QVERIFY2(shown > 0.95 && !shownBold, qPrintable(QString::number(shown)));
 }
 
