@@ -159,8 +159,8 @@ RunFormat runFormat(PartQuery& query, const Ref<css::xml::dom::XNode>& paragraph
     const bool keepsResult = instruction.toAsciiUpperCase().indexOf("MERGEFORMAT") >= 0 &&
                              query.exists(paragraph, result);
     const OUString run = (keepsResult ? result : OUString("w:r[w:instrText][1]")) + "/w:rPr/";
-    const OUString on = "[not(@w:val) or @w:val='true' or @w:val='1' or @w:val='on']";
-    const OUString off = "[@w:val='false' or @w:val='0' or @w:val='off']";
+    const OUString& on = switchedOn;
+    const OUString& off = switchedOff;
     RunFormat format;
     format.signature =
         query.text(paragraph, "concat(" + run + "w:sz/@w:val, '|', count(" + run + "w:b" + on +
@@ -209,7 +209,7 @@ std::map<Place, RunFormat> savedFormats(Bridge& bridge, const OUString& url) {
         const bool header = name.startsWith("word/header");
         if ((!header && !name.startsWith("word/footer")) || !name.endsWith(".xml"))
             continue;
-        const auto part = packagePart(bridge, url, name);
+        const auto part = packagePart(bridge, package, name);
         if (!part.is())
             continue;
         // Paragraphs whose first content is a run beginning a field.

@@ -1,17 +1,15 @@
 #include "office/corrections/HiddenListItems.h"
 
+#include "office/corrections/TrackedChanges.h"
 #include "office/corrections/Unmodified.h"
 #include "office/corrections/Unrecorded.h"
 
 #include <com/sun/star/beans/NamedValue.hpp>
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/frame/DispatchHelper.hpp>
-#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/BreakType.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -94,15 +92,8 @@ hiddenListItems(const Ref<css::lang::XComponent>& document) {
 // The office's layout counts list items anew only where it lays their paragraphs out anew: as it
 // does all of them where the view switches between showing tracked changes and not.
 void recountLists(Bridge& c, const Ref<css::frame::XFrame>& frame) {
-    const auto dispatch = css::frame::DispatchHelper::create(c.context());
-    const Ref<css::frame::XDispatchProvider> provider(frame, css::uno::UNO_QUERY_THROW);
-    for (const bool shown : {false, true}) {
-        css::beans::PropertyValue show;
-        show.Name = "ShowTrackedChanges";
-        show.Value <<= shown;
-        dispatch->executeDispatch(provider, OUString(".uno:ShowTrackedChanges"), OUString(), 0,
-                                  css::uno::Sequence<css::beans::PropertyValue>(&show, 1));
-    }
+    showTrackedChanges(c, frame, false);
+    showTrackedChanges(c, frame, true);
 }
 
 // Puts the empty paragraph at range alone into a hidden section. A section made over an empty

@@ -19,14 +19,21 @@ inline const OUString
 // A part of the Word package at url (say "word/settings.xml") as the office's own package and
 // XML services read it: no entity or DTD is fetched, as the import read it. Throws
 // css::uno::Exception where there is no package, no such part, or none the parser reads.
+// The same from a package already open, for a correction that reads several of its parts.
 inline css::uno::Reference<css::xml::dom::XDocument>
-packagePart(Bridge& bridge, const OUString& url, const OUString& name) {
+packagePart(Bridge& bridge, const css::uno::Reference<css::packages::zip::XZipFileAccess2>& package,
+            const OUString& name) {
     css::uno::Reference<css::io::XInputStream> stream;
-    const auto package = css::packages::zip::ZipFileAccess::createWithURL(bridge.context(), url);
     package->getByName(name) >>= stream;
     if (!stream.is())
         return {};
     return css::xml::dom::DocumentBuilder::create(bridge.context())->parse(stream);
+}
+
+inline css::uno::Reference<css::xml::dom::XDocument>
+packagePart(Bridge& bridge, const OUString& url, const OUString& name) {
+    return packagePart(
+        bridge, css::packages::zip::ZipFileAccess::createWithURL(bridge.context(), url), name);
 }
 
 // Questions to a part in XPath, with "w" for WordprocessingML. Not the office's element lists
@@ -59,5 +66,7 @@ private:
 // Appended to an element's path: the element as Word reads a switch, on where its w:val is
 // missing, "true", "1" or "on".
 inline const OUString switchedOn("[not(@w:val) or @w:val='true' or @w:val='1' or @w:val='on']");
+// The same, switched off explicitly: "false", "0" or "off". Neither on nor off, it is not there.
+inline const OUString switchedOff("[@w:val='false' or @w:val='0' or @w:val='off']");
 
 } // namespace office
