@@ -1,5 +1,6 @@
 #include "office/corrections/Compounds.h"
 
+#include "office/corrections/HyphenationRules.h"
 #include "office/corrections/LayoutLock.h"
 #include "office/corrections/Unmodified.h"
 
@@ -29,10 +30,6 @@ namespace {
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c == u'_' || c == u'-';
 }
-
-// The office hyphenates no word shorter than this (its minimum word length, which Word's
-// documents do not set); a first part that short needs no syllables asked for.
-constexpr qsizetype shortestHyphenated = 5;
 
 // How many words a document gets entries for at most.
 constexpr std::size_t mostWords = 3000;
@@ -133,7 +130,7 @@ void hyphenateCompoundsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& 
         for (const auto& [compound, count] : byFrequency) {
             const QString first = compound.first(compound.indexOf(u'-'));
             auto [known, fresh] = syllables.try_emplace(first, toOU(first));
-            if (fresh && first.size() >= shortestHyphenated && hyphenator.is()) {
+            if (fresh && first.size() >= shortestHyphenatedWord && hyphenator.is()) {
                 const auto possible =
                     hyphenator->createPossibleHyphens(known->second, language, {});
                 if (possible.is())

@@ -8,6 +8,7 @@
 #include "office/corrections/Contents.h"
 #include "office/corrections/FieldFormats.h"
 #include "office/corrections/HiddenListItems.h"
+#include "office/corrections/HyphenationRules.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
@@ -84,6 +85,11 @@ const Correction list[] = {
      [](const JustLoaded& d) { setSpacesInLatinFonts(d.bridge, d.component); }},
     {"tracked changes marked up where Word prints them made", false,
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
+    {"the shortest words hyphenated, and hyphens at a page's end, by Word's rules", false,
+     [](const JustLoaded& d) {
+         // A .doc is laid out as Word 2003 does, which hyphenates at a page's end.
+         hyphenateByWordsRules(d.component, !d.docx || d.dropped.hyphenationAtPageEnd);
+     }},
     {"words joined by hyphens, which Word hyphenates only before their first hyphen", false,
      [](const JustLoaded& d) {
          // A .docx says in its settings whether it hyphenates, read beside the load; a .doc's

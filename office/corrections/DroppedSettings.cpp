@@ -6,6 +6,8 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
+#include <QStringList>
+
 namespace office {
 
 template <class T> using Ref = css::uno::Reference<T>;
@@ -13,16 +15,28 @@ template <class T> using Ref = css::uno::Reference<T>;
 DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
     try {
         const auto part = packagePart(c, url, OUString("word/settings.xml"));
+        // Without settings, a document is laid out as Word 2007 does.
         if (!part.is())
-            return {.read = true};
+            return {.hyphenationAtPageEnd = true, .read = true};
         PartQuery query(c);
         const Ref<css::xml::dom::XNode> settings(part, css::uno::UNO_QUERY_THROW);
-        const OUString spacing =
-            query.text(settings, OUString("/w:settings/w:characterSpacingControl/@w:val"));
-        return {.compressPunctuation = spacing == "compressPunctuation" ||
-                                       spacing == "compressPunctuationAndJapaneseKana",
-                .autoHyphenation =
-                    query.exists(settings, "/w:settings/w:autoHyphenation" + switchedOn),
+        // One question for all: the spacing control's value, then whether Word hyphenates
+        // automatically and lays the document out as before 2013 (as it does one that names no
+        // layout).
+        const QStringList answer =
+            toQ(query.text(settings, "concat(/w:settings/w:characterSpacingControl/@w:val, ' ', "
+                                     "boolean(/w:settings/w:autoHyphenation" +
+                                         switchedOn +
+                                         "), ' ', not(/w:settings/w:compat/w:compatSetting"
+                                         "[@w:name='compatibilityMode' and @w:val >= 15]))"))
+                .split(u' ');
+        if (answer.size() != 3)
+            return {};
+        const auto yes = [&](int i) { return answer[i] == u"true"; };
+        return {.compressPunctuation = answer[0] == u"compressPunctuation" ||
+                                       answer[0] == u"compressPunctuationAndJapaneseKana",
+                .autoHyphenation = yes(1),
+                .hyphenationAtPageEnd = yes(2),
                 .read = true};
     } catch (const css::uno::Exception&) {
         // No package, no settings part, or none the parser reads: the import had the last word.

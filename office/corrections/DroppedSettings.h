@@ -6,10 +6,15 @@ namespace office {
 
 // What the office's import of .docx leaves out of a Word document's settings, or keeps in a form
 // that a correction after loading cannot ask for cheaply: whether Word compresses full-width
-// punctuation, and whether it hyphenates the document's text automatically.
+// punctuation, whether it hyphenates the document's text automatically, and whether it
+// hyphenates the last line of a page.
 struct DroppedSettings {
     bool compressPunctuation = false;
     bool autoHyphenation = false;
+    // Word's layouts before 2013's hyphenate the last line of a page or column; the later ones
+    // carry that line over to the next page unless the document allows it, which the import
+    // heeds.
+    bool hyphenationAtPageEnd = false;
     // Whether the file was read: false where it is no Word package, or the office failed it.
     bool read = false;
 };

@@ -3,6 +3,7 @@
 #include "automation/Error.h"
 #include "fonts/DerivedFont.h"
 #include "fonts/FontTable.h"
+#include "office/process/HyphenationPatterns.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -22,6 +23,9 @@ using fonts::DerivedStandIn;
 using fonts::InstalledFace;
 
 namespace {
+
+// Where the profile holds its hyphenation patterns, from its root.
+const QString patternsFolder = QStringLiteral("user/hyphenation");
 
 // Settings that keep a fresh profile from showing wizards, tips or recovery dialogs, from
 // writing lock files beside the sources, and from warning about printers. A last version far
@@ -152,15 +156,18 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
 
 // The office speaks German like the program when its German language pack is installed, whatever
 // the system's language; without the pack it picks its language as it always did. The stand-ins
-// derived into this profile count as installed.
-QByteArray profileRegistry(const QString& programDir, const QList<Derivable>& derived) {
+// derived into this profile count as installed, and the hyphenation patterns copied into it
+// are the office's for their languages.
+QByteArray profileRegistry(const QString& programDir, const QList<Derivable>& derived,
+                           const QList<DerivablePatterns>& patterns) {
     const auto available = [&](const char* family) {
         return std::any_of(
                    derived.begin(), derived.end(),
                    [&](const Derivable& d) { return qstrcmp(d.standIn->family, family) == 0; }) ||
                fonts::fontFamilyInstalled(family);
     };
-    QByteArray registry = seededRegistry + fonts::fontReplacementRegistry(available);
+    QByteArray registry = seededRegistry + fonts::fontReplacementRegistry(available) +
+                          patternsRegistry(patterns, patternsFolder);
     if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
         registry +=
             R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
@@ -215,10 +222,11 @@ bool copyTree(const QString& from, const QString& to) {
 // makes the office restart itself on its first start. Tied to the installed office, to our
 // settings and to the fonts the stand-ins are derived from, so an update of any starts a new one.
 QString templateFolderOf(const QString& programDir, const QByteArray& settings,
-                         const QList<Derivable>& derivable) {
+                         const QList<Derivable>& derivable,
+                         const QList<DerivablePatterns>& patterns) {
     QFile version(programDir + QStringLiteral("/versionrc"));
-    QByteArray key =
-        QFile::encodeName(programDir) + settings + bundledFontNames() + sourcesKey(derivable);
+    QByteArray key = QFile::encodeName(programDir) + settings + bundledFontNames() +
+                     sourcesKey(derivable) + patternsKey(patterns);
     if (version.open(QIODevice::ReadOnly))
         key += version.readAll();
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -234,8 +242,9 @@ QString templateFolderOf(const QString& programDir, const QByteArray& settings,
 QString prepareProfile(const QString& programDir, const QString& profile) {
     // The settings ask fontconfig which fonts are installed: asked once.
     const QList<Derivable> derivable = derivableStandIns();
-    QByteArray settings = profileRegistry(programDir, derivable);
-    const QString templateFolder = templateFolderOf(programDir, settings, derivable);
+    const QList<DerivablePatterns> patterns = derivablePatterns();
+    QByteArray settings = profileRegistry(programDir, derivable, patterns);
+    const QString templateFolder = templateFolderOf(programDir, settings, derivable, patterns);
     if (!templateFolder.isEmpty() &&
         QFileInfo::exists(templateFolder + QStringLiteral("/user/registrymodifications.xcu")) &&
         copyTree(templateFolder, profile))
@@ -256,9 +265,15 @@ QString prepareProfile(const QString& programDir, const QString& profile) {
         if (fonts && writeDerived(d, user + QStringLiteral("/fonts")))
             derived.append(d);
     }
-    const bool complete = derived.size() == derivable.size();
+    // Patterns that cannot be copied leave their languages to the installed ones.
+    QList<DerivablePatterns> copied;
+    for (const DerivablePatterns& p : patterns) {
+        if (writeDerivedPatterns(p, profile + u'/' + patternsFolder))
+            copied.append(p);
+    }
+    const bool complete = derived.size() == derivable.size() && copied.size() == patterns.size();
     if (!complete)
-        settings = profileRegistry(programDir, derived);
+        settings = profileRegistry(programDir, derived, copied);
     if (!fonts || !registry.open(QIODevice::WriteOnly) ||
         registry.write(settings) != settings.size()) {
         throw automation::ServerError(

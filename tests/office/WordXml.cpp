@@ -75,7 +75,12 @@ QByteArray settings(const WordXml& d) {
            (d.characterSpacing.isEmpty() ? QByteArray()
                                          : R"(<w:characterSpacingControl w:val=")" +
                                                escaped(d.characterSpacing) + R"("/>)") +
-           R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat></w:settings>)";
+           "<w:compat>" +
+           (d.compatibilityMode == 0
+                ? QByteArray()
+                : R"(<w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val=")" +
+                      QByteArray::number(d.compatibilityMode) + R"("/>)") +
+           d.compatSettings + "</w:compat></w:settings>";
 }
 
 // The fonts the document names, as Word lists them beside its text.

@@ -25,6 +25,10 @@ struct WordXml {
     bool bold = false;
     // Word's automatic hyphenation, saved in the document's settings.
     bool autoHyphenation = false;
+    // The Word whose layout the document asks for (15: 2013 and later; 12: 2007); none is named
+    // where 0. More of Word's compatibility settings (<w:compatSetting> elements) besides.
+    int compatibilityMode = 15;
+    QByteArray compatSettings;
     QString title;
     // Where the body's hyperlink() points.
     QString linkTarget;

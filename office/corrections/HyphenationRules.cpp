@@ -1,0 +1,59 @@
+#include "office/corrections/HyphenationRules.h"
+
+#include "office/corrections/Unmodified.h"
+
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+
+#include <iterator>
+
+namespace office {
+
+template <class T> using Ref = css::uno::Reference<T>;
+
+void hyphenateByWordsRules(const Ref<css::lang::XComponent>& document, bool atPageEnd) {
+    try {
+        const Ref<css::style::XStyleFamiliesSupplier> styles(document, css::uno::UNO_QUERY);
+        if (!styles.is())
+            return;
+        const Ref<css::container::XNameAccess> paragraphStyles(
+            styles->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
+        const Ref<css::beans::XMultiPropertySet> standard(paragraphStyles->getByName("Standard"),
+                                                          css::uno::UNO_QUERY_THROW);
+        // An office before 24.8 knows nothing of keeping a page's last line whole, and
+        // hyphenates it.
+        const OUString names[] = {"ParaHyphenationMinWordLength", "ParaIsHyphenation",
+                                  "ParaHyphenationKeep"};
+        css::uno::Sequence<css::uno::Any> values;
+        try {
+            values = standard->getPropertyValues(css::uno::Sequence<OUString>(names, 3));
+        } catch (const css::beans::UnknownPropertyException&) {
+            values = standard->getPropertyValues(css::uno::Sequence<OUString>(names, 2));
+        }
+        sal_Int16 shortest = 0;
+        bool hyphenates = false;
+        bool keep = false;
+        if (values.getLength() < 2 || !(values[1] >>= hyphenates) || !hyphenates)
+            return;
+        values[0] >>= shortest;
+        if (values.getLength() > 2)
+            values[2] >>= keep;
+        const bool longer = shortest > shortestHyphenatedWord;
+        const bool kept = keep && atPageEnd;
+        if (!longer && !kept)
+            return;
+        // A style's change lays out again what it formats.
+        const css::uno::Any changed[] = {
+            css::uno::Any(longer ? sal_Int16(shortestHyphenatedWord) : shortest),
+            css::uno::Any(hyphenates), css::uno::Any(keep && !atPageEnd)};
+        standard->setPropertyValues(css::uno::Sequence<OUString>(names, values.getLength()),
+                                    css::uno::Sequence<css::uno::Any>(changed, values.getLength()));
+        leaveUnmodified(document);
+    } catch (const css::uno::Exception&) {
+        // Hyphenated by the office's rules; an office gone meanwhile fails the next call.
+    }
+}
+
+} // namespace office
