@@ -61,10 +61,18 @@ QList<DerivablePatterns> derivablePatterns(const QString& folder) {
     if (source.isEmpty() || !file.open(QIODevice::ReadOnly) ||
         rightMinimumOf(file.read(4096)) <= wordsRightMinimum)
         return {};
-    DerivablePatterns english{.source = source, .fileName = american.fileName(), .locales = {}};
+    // The commonest English languages whether or not the system has patterns of their own,
+    // and any other it has.
+    DerivablePatterns english{
+        .source = source,
+        .fileName = american.fileName(),
+        .locales = {QStringLiteral("en"), QStringLiteral("en-US"), QStringLiteral("en-GB"),
+                    QStringLiteral("en-AU"), QStringLiteral("en-CA"), QStringLiteral("en-IE"),
+                    QStringLiteral("en-IN"), QStringLiteral("en-NZ"), QStringLiteral("en-ZA")}};
     for (const QFileInfo& entry :
          QDir(folder).entryInfoList({QStringLiteral("hyph_en*.dic")}, QDir::Files, QDir::Name)) {
-        if (const QString locale = localeOf(entry.fileName()); !locale.isEmpty())
+        if (const QString locale = localeOf(entry.fileName());
+            !locale.isEmpty() && !english.locales.contains(locale))
             english.locales.append(locale);
     }
     return {english};

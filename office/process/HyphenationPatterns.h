@@ -20,8 +20,8 @@ struct DerivablePatterns {
     QStringList locales;
 };
 
-// The installed English patterns in folder to copy, with every English language installed
-// there; none where they are missing or already leave two letters.
+// The installed English patterns in folder to copy, for the commonest English languages and
+// every other installed there; none where they are missing or already leave two letters.
 QList<DerivablePatterns>
 derivablePatterns(const QString& folder = QStringLiteral("/usr/share/hyphen"));
 
