@@ -87,8 +87,10 @@ const Correction list[] = {
      [](const JustLoaded& d) { showFinalText(d.bridge, d.component, d.frame); }},
     {"the shortest words hyphenated, and hyphens at a page's end, by Word's rules", false,
      [](const JustLoaded& d) {
-         // A .doc is laid out as Word 2003 does, which hyphenates at a page's end.
-         hyphenateByWordsRules(d.component, !d.docx || d.dropped.hyphenationAtPageEnd);
+         // As the compounds below: a .docx's request read beside the load, a .doc's asked. A .doc
+         // is laid out as Word 2003 does, which hyphenates at a page's end.
+         if (!d.docx || d.dropped.autoHyphenation)
+             hyphenateByWordsRules(d.component, !d.docx || d.dropped.hyphenationAtPageEnd);
      }},
     {"words joined by hyphens, which Word hyphenates only before their first hyphen", false,
      [](const JustLoaded& d) {
