@@ -158,7 +158,9 @@ QByteArray archiveDocument(int index) {
              R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.)"
              R"(relationships+xml"/><Default Extension="png" ContentType="image/png"/><Override )"
              R"(PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-)"
-             R"(officedocument.wordprocessingml.document.main+xml"/></Types>)"},
+             R"(officedocument.wordprocessingml.document.main+xml"/><Override )"
+             R"(PartName="/word/settings.xml" ContentType="application/vnd.openxmlformats-)"
+             R"(officedocument.wordprocessingml.settings+xml"/></Types>)"},
         {"_rels/.rels", relationship("officeDocument", "word/document.xml")},
         {"word/document.xml",
          xml + "<w:document xmlns:w=\"" + ns + "wordprocessingml/2006/main\" xmlns:r=\"" + ns +
@@ -169,7 +171,22 @@ QByteArray archiveDocument(int index) {
              R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1417" w:right="1417" )"
              R"(w:bottom="1417" w:left="1417" w:header="708" w:footer="708" w:gutter="0"/>)"
              R"(</w:sectPr></w:body></w:document>)"},
-        {"word/_rels/document.xml.rels", relationship("image", "media/image1.png")},
+        {"word/_rels/document.xml.rels",
+         xml + "<Relationships xmlns=\"" + ns + "package/2006/relationships\">" +
+             "<Relationship Id=\"r1\" Type=\"" + ns +
+             "officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/>" +
+             "<Relationship Id=\"r2\" Type=\"" + ns +
+             "officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>" +
+             "</Relationships>"},
+        // Word writes its settings into every document, and the loader reads them beside the
+        // load: a benchmark without them would spare it a part's parse and questions.
+        {"word/settings.xml",
+         xml + "<w:settings xmlns:w=\"" + ns + "wordprocessingml/2006/main\">" +
+             R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="708"/>)"
+             R"(<w:hyphenationZone w:val="425"/><w:characterSpacingControl w:val="doNotCompress"/>)"
+             R"(<w:compat><w:compatSetting w:name="compatibilityMode" )"
+             R"(w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat>)"
+             "</w:settings>"},
         {"word/media/image1.png", png},
     });
 }

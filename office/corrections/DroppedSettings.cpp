@@ -4,6 +4,7 @@
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include <QStringList>
@@ -38,8 +39,13 @@ DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
                 .autoHyphenation = yes(1),
                 .hyphenationAtPageEnd = yes(2),
                 .read = true};
+    } catch (const css::container::NoSuchElementException&) {
+        // A package without settings (Word writes them always, other programs not) is read:
+        // asking again after the load would find none either.
+        return {.hyphenationAtPageEnd = true, .read = true};
     } catch (const css::uno::Exception&) {
-        // No package, no settings part, or none the parser reads: the import had the last word.
+        // No package, or a settings part the parser does not read: the import had the last
+        // word.
         return {};
     }
 }

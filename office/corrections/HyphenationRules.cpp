@@ -48,8 +48,10 @@ void hyphenateByWordsRules(const Ref<css::lang::XComponent>& document, bool atPa
         const css::uno::Any changed[] = {
             css::uno::Any(longer ? sal_Int16(shortestHyphenatedWord) : shortest),
             css::uno::Any(hyphenates), css::uno::Any(keep && !atPageEnd)};
-        standard->setPropertyValues(css::uno::Sequence<OUString>(names, values.getLength()),
-                                    css::uno::Sequence<css::uno::Any>(changed, values.getLength()));
+        // Where the office gave no answer for the last, it is not asked to set it either.
+        const sal_Int32 known = values.getLength() > 2 && values[2].hasValue() ? 3 : 2;
+        standard->setPropertyValues(css::uno::Sequence<OUString>(names, known),
+                                    css::uno::Sequence<css::uno::Any>(changed, known));
         leaveUnmodified(document);
     } catch (const css::uno::Exception&) {
         // Hyphenated by the office's rules; an office gone meanwhile fails the next call.
