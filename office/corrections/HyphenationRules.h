@@ -1,11 +1,9 @@
 #pragma once
 
 #include "office/process/Bridge.h"
+#include "office/process/HyphenationPatterns.h"
 
 namespace office {
-
-// The shortest word Word hyphenates: two letters before the hyphen and two after ("Ja-va").
-inline constexpr int shortestHyphenatedWord = 4;
 
 // Hyphenates by Word's rules where the document hyphenates its text: words down to the shortest
 // above, where the office's imports leave words of fewer than five letters whole; and the last

@@ -115,11 +115,13 @@ QByteArray patternsKey(const QList<DerivablePatterns>& patterns) {
     return key;
 }
 
-QByteArray patternsRegistry(const QList<DerivablePatterns>& written, const QString& subfolder) {
+QByteArray hyphenationRegistry(const QList<DerivablePatterns>& written, const QString& subfolder) {
     // Dictionaries named in the settings come before those the office finds in the system's
     // folder for the same languages. The profile's place is the office's own to expand: the
     // profile is copied from its template to each office.
-    QByteArray registry;
+    QByteArray registry =
+        R"(<item oor:path="/org.openoffice.Office.Linguistic/Hyphenation"><prop oor:name="MinWordLength" oor:op="fuse"><value>)" +
+        QByteArray::number(shortestHyphenatedWord) + "</value></prop></item>\n";
     for (const DerivablePatterns& p : written) {
         const QByteArray name = "KolventHyphenation_" + QFileInfo(p.fileName).baseName().toUtf8();
         registry +=

@@ -7,6 +7,9 @@
 
 namespace office {
 
+// The shortest word Word hyphenates: two letters before the hyphen and two after ("Ja-va").
+inline constexpr int shortestHyphenatedWord = 4;
+
 // Word leaves two letters after the hyphen of an English word ("own-er", "Ja-va",
 // "current-ly"); the English patterns the system installs ask for three, so the office would
 // carry such words whole to the next line and break the lines, and the pages after them,
@@ -34,8 +37,9 @@ bool writeDerivedPatterns(const DerivablePatterns& patterns, const QString& fold
 // What the profile's template depends on: the sources' names, sizes and times.
 QByteArray patternsKey(const QList<DerivablePatterns>& patterns);
 
-// The settings that register the copies written into the profile's folder named subfolder
+// The settings that give the office Word's shortest hyphenated word where a paragraph names none,
+// and register the copies written into the profile's folder named subfolder
 // (relative to the profile's root), ahead of the installed ones for the same languages.
-QByteArray patternsRegistry(const QList<DerivablePatterns>& written, const QString& subfolder);
+QByteArray hyphenationRegistry(const QList<DerivablePatterns>& written, const QString& subfolder);
 
 } // namespace office

@@ -167,7 +167,7 @@ QByteArray profileRegistry(const QString& programDir, const QList<Derivable>& de
                fonts::fontFamilyInstalled(family);
     };
     QByteArray registry = seededRegistry + fonts::fontReplacementRegistry(available) +
-                          patternsRegistry(patterns, patternsFolder);
+                          hyphenationRegistry(patterns, patternsFolder);
     if (QFileInfo::exists(programDir + QStringLiteral("/../share/registry/Langpack-de.xcd"))) {
         registry +=
             R"(<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale" oor:op="fuse"><value>de-DE</value></prop></item>
