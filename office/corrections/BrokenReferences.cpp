@@ -17,7 +17,6 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextField.hpp>
-#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 
 #include <algorithm>
 #include <map>
@@ -115,14 +114,12 @@ std::vector<SavedResult> savedResults(PartQuery& query, const Ref<css::xml::dom:
 
 } // namespace
 
-void showSavedResultsOfBrokenReferences(Bridge& bridge,
-                                        const Ref<css::lang::XComponent>& document) {
+void showSavedResultsOfBrokenReferences(Bridge& bridge, const Ref<css::lang::XComponent>& document,
+                                        const Ref<css::container::XEnumerationAccess>& fields) {
+    if (!fields.is())
+        return;
     try {
-        const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
-        const Ref<css::text::XBookmarksSupplier> marked(document, css::uno::UNO_QUERY);
-        if (!supplier.is() || !marked.is())
-            return;
-        const auto each = supplier->getTextFields()->createEnumeration();
+        const auto each = fields->createEnumeration();
         std::optional<std::set<OUString>> bookmarks;
         // The references to bookmarks that are not there, by the bookmark's name.
         std::map<OUString, std::vector<Ref<css::text::XTextField>>> broken;
@@ -140,6 +137,8 @@ void showSavedResultsOfBrokenReferences(Bridge& bridge,
             if (!plainName(name))
                 continue;
             if (!bookmarks) {
+                const Ref<css::text::XBookmarksSupplier> marked(document,
+                                                                css::uno::UNO_QUERY_THROW);
                 const auto names = marked->getBookmarks()->getElementNames();
                 bookmarks.emplace(names.begin(), names.end());
             }
@@ -160,15 +159,15 @@ void showSavedResultsOfBrokenReferences(Bridge& bridge,
         {
             const Unrecorded unrecorded(document);
             const LayoutLock locked(model);
-            for (const auto& [name, fields] : broken) {
+            for (const auto& [name, references] : broken) {
                 const std::vector<SavedResult> results = savedResults(query, body, name);
                 if (results.empty())
                     continue; // a reference in a header or a footnote, say: as the office shows it
                 // The office lists its fields in an order of its own; the results of one bookmark's
                 // references are nearly always one and the same error text.
-                for (std::size_t i = 0; i < fields.size(); ++i) {
+                for (std::size_t i = 0; i < references.size(); ++i) {
                     const SavedResult& result = results[std::min(i, results.size() - 1)];
-                    const auto anchor = fields[i]->getAnchor();
+                    const auto anchor = references[i]->getAnchor();
                     const auto cursor = anchor->getText()->createTextCursorByRange(anchor);
                     cursor->setString(result.text);
                     if (!result.bold && !result.italic)

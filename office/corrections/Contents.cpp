@@ -12,7 +12,6 @@
 #include <com/sun/star/text/ReferenceFieldSource.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XDocumentIndex.hpp>
-#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -104,14 +103,11 @@ void keepWhole(const Ref<css::text::XTextRange>& anchor) {
 
 } // namespace
 
-void setContentsAsWord(const Ref<css::lang::XComponent>& document) {
+void setContentsAsWord(const Ref<css::lang::XComponent>& document,
+                       const Ref<css::container::XIndexAccess>& indexes) {
+    if (!indexes.is())
+        return;
     try {
-        const Ref<css::text::XDocumentIndexesSupplier> supplier(document, css::uno::UNO_QUERY);
-        if (!supplier.is())
-            return;
-        const auto indexes = supplier->getDocumentIndexes();
-        if (!indexes.is() || !indexes->hasElements())
-            return;
         // The bookmarks' names in one call: an entry links to one of them.
         std::set<OUString> bookmarks;
         if (const Ref<css::text::XBookmarksSupplier> marks{document, css::uno::UNO_QUERY};

@@ -2,6 +2,8 @@
 
 #include "office/process/Bridge.h"
 
+#include <com/sun/star/container/XIndexAccess.hpp>
+
 namespace office {
 
 // Sets the tables Word generates (contents, lists of figures and tables) as Word prints them.
@@ -20,7 +22,8 @@ namespace office {
 // paragraphs hyphenate none.
 //
 // The document stays unmodified; changes nothing where the office refuses. Runs on the office's
-// call thread.
-void setContentsAsWord(const css::uno::Reference<css::lang::XComponent>& document);
+// call thread. Looks at the document's indexes (none: nothing to do).
+void setContentsAsWord(const css::uno::Reference<css::lang::XComponent>& document,
+                       const css::uno::Reference<css::container::XIndexAccess>& indexes);
 
 } // namespace office

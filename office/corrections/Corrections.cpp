@@ -16,26 +16,36 @@
 #include "office/corrections/StyleReferences.h"
 #include "office/corrections/TrackedChanges.h"
 
+#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
+
+#include <type_traits>
 
 namespace office {
 
 namespace {
 
-// What the supplier's getter returns, where it holds anything: asked once, in the one round trip
-// that most documents need, which have none.
-template <class Supplier, class Getter>
-const css::uno::Reference<css::container::XIndexAccess>&
-present(std::optional<css::uno::Reference<css::container::XIndexAccess>>& asked,
+// What the supplier's getter returns, where it holds anything: asked once for every correction
+// that looks at it, in the few round trips that most documents need, which have none.
+template <class Supplier, class Access, class Getter>
+const css::uno::Reference<Access>&
+present(std::optional<css::uno::Reference<Access>>& asked,
         const css::uno::Reference<css::lang::XComponent>& component, Getter get) {
     if (!asked) {
         asked.emplace();
         try {
             const css::uno::Reference<Supplier> supplier(component, css::uno::UNO_QUERY);
             const auto named = supplier.is() ? get(supplier) : nullptr;
-            if (named.is() && named->hasElements())
-                asked->set(named, css::uno::UNO_QUERY);
+            if (named.is() && named->hasElements()) {
+                // The interface the getter returns is taken as it is; another is asked for.
+                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(named)>,
+                                             css::uno::Reference<Access>>)
+                    *asked = named;
+                else
+                    asked->set(named, css::uno::UNO_QUERY);
+            }
         } catch (const css::uno::Exception&) {
             // Nothing to correct; an office gone meanwhile fails the next call.
         }
@@ -59,7 +69,11 @@ const Correction list[] = {
              keepShortRowsWhole(d.component, d.tables());
      }},
     {"the citations the .docx import cuts apart where they link to the bibliography", true,
-     [](const JustLoaded& d) { repairCitations(d.component); }},
+     [](const JustLoaded& d) {
+         // A citation is a field: most documents have none.
+         if (d.fields().is())
+             repairCitations(d.component);
+     }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
     {"the space before list items the .docx import takes for automatic space", true,
@@ -70,16 +84,24 @@ const Correction list[] = {
              dropSpaceAtPageTop(d.component, d.sections());
      }},
     {"cross-references to bookmarks the document lacks, which Word shows with their saved result",
-     true, [](const JustLoaded& d) { showSavedResultsOfBrokenReferences(d.bridge, d.component); }},
+     true,
+     [](const JustLoaded& d) {
+         showSavedResultsOfBrokenReferences(d.bridge, d.component, d.fields());
+     }},
     {"fields that begin a paragraph of a header or footer, which the .docx import sets in the "
      "paragraph's style after a table of contents",
-     true, [](const JustLoaded& d) { formatHeaderFieldsAsWord(d.bridge, d.component); }},
+     true,
+     [](const JustLoaded& d) {
+         // A table of contents stands in a section of its own: most documents have none.
+         if (d.sections().is())
+             formatHeaderFieldsAsWord(d.bridge, d.component, d.indexes());
+     }},
     {"style references in headers that find the office's own heading style", false,
-     [](const JustLoaded& d) { pointStyleReferences(d.component); }},
+     [](const JustLoaded& d) { pointStyleReferences(d.component, d.fields()); }},
     {"the page numbers Word works out anew in its tables of contents, and their hyphenation", false,
      [](const JustLoaded& d) {
          if (d.sections().is())
-             setContentsAsWord(d.component);
+             setContentsAsWord(d.component, d.indexes());
      }},
     {"spaces after Hangul, which Word sets in the run's Latin font", true,
      [](const JustLoaded& d) { setSpacesInLatinFonts(d.bridge, d.component); }},
@@ -111,6 +133,16 @@ const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::sections() 
 const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::tables() const {
     return present<css::text::XTextTablesSupplier>(
         m_tables, component, [](const auto& s) { return s->getTextTables(); });
+}
+
+const css::uno::Reference<css::container::XEnumerationAccess>& JustLoaded::fields() const {
+    return present<css::text::XTextFieldsSupplier>(
+        m_fields, component, [](const auto& s) { return s->getTextFields(); });
+}
+
+const css::uno::Reference<css::container::XIndexAccess>& JustLoaded::indexes() const {
+    return present<css::text::XDocumentIndexesSupplier>(
+        m_indexes, component, [](const auto& s) { return s->getDocumentIndexes(); });
 }
 
 std::span<const Correction> corrections() {

@@ -3,6 +3,7 @@
 #include "office/corrections/DroppedSettings.h"
 #include "office/process/Bridge.h"
 
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 
 #include <optional>
@@ -36,10 +37,16 @@ struct JustLoaded {
     const css::uno::Reference<css::container::XIndexAccess>& sections() const;
     // Its text tables, likewise; empty where there are none.
     const css::uno::Reference<css::container::XIndexAccess>& tables() const;
+    // Its fields (page numbers, references, citations), likewise.
+    const css::uno::Reference<css::container::XEnumerationAccess>& fields() const;
+    // Its indexes (tables of contents, of figures), likewise.
+    const css::uno::Reference<css::container::XIndexAccess>& indexes() const;
 
 private:
     mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_sections;
     mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_tables;
+    mutable std::optional<css::uno::Reference<css::container::XEnumerationAccess>> m_fields;
+    mutable std::optional<css::uno::Reference<css::container::XIndexAccess>> m_indexes;
 };
 
 // Something the office does otherwise than Word with a document it loads, and what sets it

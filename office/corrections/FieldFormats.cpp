@@ -20,7 +20,6 @@
 #include <com/sun/star/packages/zip/ZipFileAccess.hpp>
 #include <com/sun/star/style/XStyle.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <com/sun/star/text/XDocumentIndexesSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
@@ -238,17 +237,13 @@ std::map<Place, RunFormat> savedFormats(Bridge& bridge, const OUString& url) {
     return formats;
 }
 
-bool hasContents(const Ref<css::lang::XComponent>& document) {
-    const Ref<css::text::XDocumentIndexesSupplier> indexes(document, css::uno::UNO_QUERY);
-    return indexes.is() && indexes->getDocumentIndexes()->hasElements();
-}
-
 } // namespace
 
-void formatHeaderFieldsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& document) {
+void formatHeaderFieldsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& document,
+                              const Ref<css::container::XIndexAccess>& indexes) {
+    if (!indexes.is())
+        return;
     try {
-        if (!hasContents(document))
-            return;
         const auto fields = unformattedFields(document);
         if (fields.empty())
             return;

@@ -2,6 +2,8 @@
 
 #include "office/process/Bridge.h"
 
+#include <com/sun/star/container/XIndexAccess.hpp>
+
 namespace office {
 
 // Gives the fields that begin a paragraph of a header or footer (the page number, mostly) the
@@ -10,8 +12,9 @@ namespace office {
 // its runs: a page number in 12 pt where Word prints 10 pt, which may no longer fit its table
 // cell and breaks over two lines. Reads the file's header and footer parts only where the
 // document has a table of contents and such a field; the document stays unmodified. Runs on the
-// office's call thread.
+// office's call thread. Looks at the document's indexes (none: nothing to do).
 void formatHeaderFieldsAsWord(Bridge& bridge,
-                              const css::uno::Reference<css::lang::XComponent>& document);
+                              const css::uno::Reference<css::lang::XComponent>& document,
+                              const css::uno::Reference<css::container::XIndexAccess>& indexes);
 
 } // namespace office

@@ -8,7 +8,6 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
-#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/util/XRefreshable.hpp>
 
 namespace office {
@@ -23,14 +22,11 @@ constexpr sal_Int16 styleSource = 5;
 
 } // namespace
 
-void pointStyleReferences(const Ref<css::lang::XComponent>& document) {
+void pointStyleReferences(const Ref<css::lang::XComponent>& document,
+                          const Ref<css::container::XEnumerationAccess>& fields) {
+    if (!fields.is())
+        return;
     try {
-        const Ref<css::text::XTextFieldsSupplier> supplier(document, css::uno::UNO_QUERY);
-        if (!supplier.is())
-            return;
-        const Ref<css::container::XEnumerationAccess> fields = supplier->getTextFields();
-        if (!fields.is() || !fields->hasElements())
-            return;
         // Each call goes to the office and back: the styles only once a field needs them.
         Ref<css::container::XNameAccess> styles;
         bool changed = false;

@@ -2,6 +2,8 @@
 
 #include "office/process/Bridge.h"
 
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+
 namespace office {
 
 // Points the document's style references (Word's STYLEREF, "the chapter in the page header") at
@@ -10,7 +12,9 @@ namespace office {
 // Word names its headings, is shown as "Überschrift 1 (user)", and the field finds the office's
 // own heading style of that German name instead, which no paragraph uses, and prints an error
 // in every header. Each field is given the name shown for the style it names. The document stays
-// unmodified; changes nothing where the office refuses. Runs on the office's call thread.
-void pointStyleReferences(const css::uno::Reference<css::lang::XComponent>& document);
+// unmodified; changes nothing where the office refuses. Runs on the office's call thread. Looks
+// at the document's fields (none: nothing to do).
+void pointStyleReferences(const css::uno::Reference<css::lang::XComponent>& document,
+                          const css::uno::Reference<css::container::XEnumerationAccess>& fields);
 
 } // namespace office
