@@ -118,8 +118,17 @@ void MemoryWatch::look() {
         }
     }
     m_peak = std::max<unsigned long long>(m_peak, sum);
-    const unsigned long long rise = sum > m_lastSum ? sum - m_lastSum : 0;
+    // The rise at its rate since the last look, over the time to the next and half as long
+    // again: a look comes late on a busy machine, and an office that is told to end takes a
+    // moment to stop growing.
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed =
+        std::max(1.0, std::chrono::duration<double, std::milli>(now - m_lastLook).count());
+    const double ahead = 1.5 * double(m_ceiling.interval.count());
+    const unsigned long long rise =
+        sum > m_lastSum ? (unsigned long long)(double(sum - m_lastSum) / elapsed * ahead) : 0;
     m_lastSum = sum;
+    m_lastLook = now;
     const unsigned long long bound = m_bound;
     if (bound == 0 || !largest || sum + rise <= bound)
         return;

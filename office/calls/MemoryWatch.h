@@ -29,8 +29,8 @@ struct MemoryCeiling {
 // Watches the memory of a session's offices all the time, whether a caller waits for them or
 // they work ahead: LibreOffice has documents on which it grows without bound while it works,
 // and neither the stall watch nor the recycling between documents would ever stop it. Once the
-// offices together hold more than the bound, or would at their present rise by the next look,
-// the largest of them is ended at once and told why.
+// offices together hold more than the bound, or would at their present rate of rise by the next
+// look and half an interval more, the largest of them is ended at once and told why.
 class MemoryWatch {
 public:
     explicit MemoryWatch(const MemoryCeiling& ceiling);
@@ -82,7 +82,8 @@ private:
     const MemoryCeiling m_ceiling;
     std::atomic<unsigned long long> m_bound = 0;
     std::atomic<unsigned long long> m_peak = 0;
-    unsigned long long m_lastSum = 0; // on the watch's thread only
+    unsigned long long m_lastSum = 0; // on the watch's thread only, as the next
+    std::chrono::steady_clock::time_point m_lastLook = std::chrono::steady_clock::now();
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
