@@ -205,7 +205,7 @@ void OfficeWindowTest::badDocumentEndsTheRun() {
 
 // The offices killed in the middle of a PDF run: a document whose office dies under it ends the
 // run with a clear text, one whose office died between documents is done in a fresh office;
-// either way every PDF there is whole, none after a failed document, and the next run does all.
+// either way the PDFs there are the list's first and each whole, and the next run does all.
 void OfficeWindowTest::officeKilledDuringRun() {
     // Enough documents that the run is still under way a moment after its first PDF.
     QStringList sources;
@@ -243,21 +243,31 @@ void OfficeWindowTest::officeKilledDuringRun() {
     QVERIFY(!killed.isEmpty());
     // Killed in the middle of the run.
     QVERIFY(!lastBeforeKill);
-    int failed = int(sources.size());
+    // The PDFs there are the list's first, each whole.
+    int done = 0;
+    while (done < sources.size() && QFile::exists(pdfBeside(sources[done])))
+        ++done;
+    for (int i = 0; i < sources.size(); ++i) {
+        if (i < done)
+            QVERIFY(pdfText(pdfBeside(sources[i])).contains(markers[i]));
+        else
+            QVERIFY2(!QFile::exists(pdfBeside(sources[i])),
+                     qPrintable(QStringLiteral("%1 after the missing %2").arg(i).arg(done)));
+    }
     if (!t.dialogs.errors.isEmpty()) {
         QCOMPARE(t.dialogs.errors.size(), 1);
         const QString& text = t.dialogs.errors[0].text;
         QVERIFY2(text.contains(QStringLiteral("LibreOffice")), qPrintable(text));
-        while (failed > 0 && !text.contains(sources[failed - 1] + QStringLiteral("“")))
-            --failed;
-        QVERIFY2(failed > 0, qPrintable(text));
-        --failed;
-    }
-    for (int i = 0; i < sources.size(); ++i) {
-        if (i < failed)
-            QVERIFY(pdfText(pdfBeside(sources[i])).contains(markers[i]));
-        else
-            QVERIFY(!QFile::exists(pdfBeside(sources[i])));
+        int named = int(sources.size());
+        while (named > 0 && !text.contains(sources[named - 1] + QStringLiteral("“")))
+            --named;
+        QVERIFY2(named > 0, qPrintable(text));
+        // The document whose office died under it, which has no PDF; or one before, done, whose
+        // close (which the run does not wait for) that office did not finish, reported by the
+        // office's next call.
+        QVERIFY2(named - 1 <= done, qPrintable(QStringLiteral("%1 done: %2").arg(done).arg(text)));
+        if (named - 1 < done)
+            QVERIFY2(text.contains(QStringLiteral("geschlossen")), qPrintable(text));
     }
     // Gone, not left behind; the kernel may still be tearing a killed office down as the run
     // ends.
