@@ -54,7 +54,7 @@ QString localeOf(const QString& fileName) {
 QList<DerivablePatterns> derivablePatterns(const QString& folder) {
     // Word hyphenates every English text by the American points ("pre-sent-ed",
     // "con-fig-u-ra-tion"), British text among it, where the British patterns break
-    // "presen-ted": the American patterns serve every English language installed.
+    // "presen-ted": the American patterns serve every English language.
     const QFileInfo american(folder + QStringLiteral("/hyph_en_US.dic"));
     const QString source = american.canonicalFilePath();
     QFile file(source);
