@@ -5,13 +5,11 @@
 #include "office/corrections/Unmodified.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/linguistic2/DictionaryList.hpp>
 #include <com/sun/star/linguistic2/DictionaryType.hpp>
 #include <com/sun/star/linguistic2/LinguServiceManager.hpp>
 #include <com/sun/star/linguistic2/XPossibleHyphens.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -80,17 +78,10 @@ std::map<QString, int> hyphenatedCompounds(QStringView text) {
 
 void hyphenateCompoundsAsWord(Bridge& bridge, const Ref<css::lang::XComponent>& document) {
     try {
-        const Ref<css::style::XStyleFamiliesSupplier> styles(document, css::uno::UNO_QUERY);
-        if (!styles.is())
-            return;
-        // The default paragraph style carries the document's request for hyphenation, which
-        // every other style inherits unless it says otherwise.
-        const Ref<css::container::XNameAccess> paragraphStyles(
-            styles->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
-        const Ref<css::beans::XPropertySet> standard(paragraphStyles->getByName("Standard"),
-                                                     css::uno::UNO_QUERY_THROW);
+        const auto standard = defaultParagraphStyle<css::beans::XPropertySet>(document);
         bool hyphenates = false;
-        if (!(standard->getPropertyValue("ParaIsHyphenation") >>= hyphenates) || !hyphenates)
+        if (!standard.is() || !(standard->getPropertyValue("ParaIsHyphenation") >>= hyphenates) ||
+            !hyphenates)
             return;
         const Ref<css::text::XTextDocument> text(document, css::uno::UNO_QUERY);
         const Ref<css::util::XSearchable> searchable(document, css::uno::UNO_QUERY);

@@ -4,8 +4,6 @@
 
 #include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 
 #include <iterator>
 
@@ -15,13 +13,9 @@ template <class T> using Ref = css::uno::Reference<T>;
 
 void hyphenateByWordsRules(const Ref<css::lang::XComponent>& document, bool atPageEnd) {
     try {
-        const Ref<css::style::XStyleFamiliesSupplier> styles(document, css::uno::UNO_QUERY);
-        if (!styles.is())
+        const auto standard = defaultParagraphStyle<css::beans::XMultiPropertySet>(document);
+        if (!standard.is())
             return;
-        const Ref<css::container::XNameAccess> paragraphStyles(
-            styles->getStyleFamilies()->getByName("ParagraphStyles"), css::uno::UNO_QUERY_THROW);
-        const Ref<css::beans::XMultiPropertySet> standard(paragraphStyles->getByName("Standard"),
-                                                          css::uno::UNO_QUERY_THROW);
         // An office before 24.8 knows nothing of keeping a page's last line whole, and
         // hyphenates it.
         const OUString names[] = {"ParaHyphenationMinWordLength", "ParaIsHyphenation",
