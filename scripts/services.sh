@@ -56,7 +56,8 @@ start_print_queue() {
 # line edit paints its cursor). XWayland comes with it, for the office's windows. Sway will not
 # run as root, so for root it runs as an unprivileged user and lets root's clients in.
 # Exports KOLVENT_TEST_WAYLAND_DISPLAY (the socket's path), KOLVENT_TEST_WAYLAND_RUNTIME (a
-# runtime folder for the clients), KOLVENT_TEST_XWAYLAND_DISPLAY and KOLVENT_TEST_SWAYSOCK.
+# runtime folder for the clients), KOLVENT_TEST_XWAYLAND_DISPLAY, KOLVENT_TEST_SWAYSOCK and
+# KOLVENT_TEST_WAYLAND_LOG (sway's log).
 start_wayland() {
     if [ -n "${KOLVENT_TEST_WAYLAND_DISPLAY:-}" ] && [ -S "$KOLVENT_TEST_WAYLAND_DISPLAY" ]; then
         return 0
@@ -71,10 +72,20 @@ start_wayland() {
     chmod 0711 "$dir"
     install -d -m 0700 "$dir/run" "$dir/sway"
     # XWayland ends with its last client and starts afresh for the next, without the access
-    # granted here: a client of its own (xprop) keeps it, and the grant, for the session.
+    # granted here: a client of its own (xprop) keeps it, and the grant, for the session. Should
+    # XWayland end all the same (it crashed, or its keeper did), the keeper brings it back with
+    # the grant at once and says so in sway's log, so that one lost display fails one test only.
+    # It ends with the session's folder.
+    printf '%s\n' "while [ -d $dir/sway ]; do" \
+        "    if xhost +si:localuser:$(id -un) >/dev/null 2>&1; then" \
+        "        echo \"\$DISPLAY\" >$dir/sway/display" \
+        '        xprop -root -spy >/dev/null 2>&1' \
+        '        echo "keep-xwayland: $(date +%T): XWayland or xprop ended, connecting again" >&2' \
+        '    fi' \
+        '    sleep 0.2' \
+        'done' >"$dir/sway/keep-xwayland"
     printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1280x1024' \
-        "exec sh -c 'xhost +si:localuser:$(id -un) >/dev/null; echo \"\$DISPLAY\" >$dir/sway/display; exec xprop -root -spy >/dev/null'" \
-        >"$dir/sway/config"
+        "exec sh $dir/sway/keep-xwayland" >"$dir/sway/config"
     if [ "$(id -u)" = 0 ]; then
         chown -R "$user:" "$dir/sway"
         run=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups env)
@@ -100,7 +111,8 @@ start_wayland() {
     # swaymsg as root reaches the socket of the unprivileged sway.
     chmod 0711 "$dir/sway"
     export KOLVENT_TEST_WAYLAND_DISPLAY=$socket KOLVENT_TEST_WAYLAND_RUNTIME=$dir/run \
-        KOLVENT_TEST_XWAYLAND_DISPLAY=$xdisplay KOLVENT_TEST_SWAYSOCK=$ipc
+        KOLVENT_TEST_XWAYLAND_DISPLAY=$xdisplay KOLVENT_TEST_SWAYSOCK=$ipc \
+        KOLVENT_TEST_WAYLAND_LOG=/tmp/kolvent-sway.log
 }
 
 # Ends the display servers that start_services and start_wayland started in this shell and
