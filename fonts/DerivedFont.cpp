@@ -207,14 +207,19 @@ bool ownMetrics(Table& glyf, QByteArrayView loca, bool longOffsets, int glyphCou
 bool setLineMetrics(Table& hhea, Table& os2, int unitsPerEm, const FontDerivation& derivation) {
     const int ascent = qint16(u16(hhea.data, 4));
     const int descent = -qint16(u16(hhea.data, 6));
-    const double height = derivation.lineHeight * unitsPerEm;
-    if (ascent + descent <= 0 || height <= 0 || height > std::numeric_limits<qint16>::max() ||
-        derivation.descent < 0 || derivation.descent >= derivation.lineHeight)
+    // A font for labels alone keeps the source's lines where no height is asked for.
+    const double height =
+        derivation.lineHeight > 0 ? derivation.lineHeight * unitsPerEm : double(ascent + descent);
+    if (ascent + descent <= 0 || derivation.lineHeight < 0 || height <= 0 ||
+        height > std::numeric_limits<qint16>::max() || derivation.descent < 0 ||
+        (derivation.lineHeight > 0 && derivation.descent >= derivation.lineHeight))
         return false;
-    const int newDescent = derivation.descent > 0
-                               ? qRound(derivation.descent * unitsPerEm)
-                               : qRound(height) - qRound(ascent * height / (ascent + descent));
+    int newDescent = derivation.descent > 0
+                         ? qRound(derivation.descent * unitsPerEm)
+                         : qRound(height) - qRound(ascent * height / (ascent + descent));
     const int newAscent = qRound(height) - newDescent;
+    if (derivation.withoutDescent)
+        newDescent = 0;
     put16(hhea.data, 4, newAscent);
     put16(hhea.data, 6, -newDescent);
     put16(hhea.data, 8, 0);
@@ -251,7 +256,8 @@ QByteArray derivedFont(QByteArrayView source, int face, const FontDerivation& de
         return {};
     const int unitsPerEm = u16(head->data, 18);
     put32(head->data, 8, 0);
-    if (derivation.lineHeight != 0 && !setLineMetrics(*hhea, *os2, unitsPerEm, derivation))
+    if ((derivation.lineHeight != 0 || derivation.withoutDescent) &&
+        !setLineMetrics(*hhea, *os2, unitsPerEm, derivation))
         return {};
     if (derivation.symbolCodes) {
         Table* cmap = find(tables, tag("cmap"));

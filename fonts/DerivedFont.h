@@ -26,6 +26,9 @@ struct FontDerivation {
     // The codes Word writes its Symbol font's characters with (U+F020 to U+F0FE) drawn as the
     // characters they stand for: the font takes Symbol's place.
     bool symbolCodes = false;
+    // A line of no depth below the baseline, the ascent kept: for a list's labels, whose descent
+    // Word leaves out of their line's height.
+    bool withoutDescent = false;
 };
 
 // One face of a TrueType or OpenType font or collection (face 0 of a single font) as a font file

@@ -38,13 +38,15 @@ constexpr DerivedStandIn derived[] = {
      .regularFaceOnly = true},
     // Georgia's lines are 1.136 em and Consolas' 1.171 em (their ascent and descent for Windows),
     // P052's 1.42 and Anonymous Pro's 1.0: a page of either held a line or two less or more than
-    // Word's.
+    // Word's. A list label in Georgia larger than its text (a bullet of 14 pt over 12 pt) makes
+    // each item's first line no deeper in Word, in the office by the label's larger descent.
     {.family = "Kolvent Georgia",
      .source = "P052",
      .lineHeight = 1.1362,
      .descent = 0.2192,
      .standardLigatures = false,
-     .everyFace = true},
+     .everyFace = true,
+     .labels = "Kolvent Georgia Label"},
     {.family = "Kolvent Mono",
      .source = "Anonymous Pro",
      .lineHeight = 1.1709,

@@ -103,6 +103,33 @@ bool fontFamilyInstalled(const char* family) {
     return found;
 }
 
+QStringList labelOriginals() {
+    QStringList originals;
+    for (const FontStandIn& font : fontStandIns()) {
+        for (const DerivedStandIn& derived : derivedStandIns()) {
+            if (derived.labels && qstrcmp(derived.family, font.standIn) == 0)
+                originals.append(QString::fromUtf8(font.original));
+        }
+    }
+    return originals;
+}
+
+QString labelFamily(const QString& original) {
+    for (const FontStandIn& font : fontStandIns()) {
+        if (original.compare(QString::fromUtf8(font.original), Qt::CaseInsensitive) != 0)
+            continue;
+        for (const DerivedStandIn& derived : derivedStandIns()) {
+            // As the replacement table has it: an installed original is set as itself, and
+            // the variant is there where its source is.
+            if (derived.labels && qstrcmp(derived.family, font.standIn) == 0 &&
+                !fontFamilyInstalled(font.original) &&
+                !installedFaces(derived.source, derived.regularFaceOnly).isEmpty())
+                return QString::fromUtf8(derived.labels);
+        }
+    }
+    return {};
+}
+
 QByteArray fontReplacementRegistry(const std::function<bool(const char*)>& installed) {
     QByteArray items =
         R"(<item oor:path="/org.openoffice.Office.Common/Font/Substitution"><prop oor:name="Replacement" oor:op="fuse"><value>true</value></prop></item>

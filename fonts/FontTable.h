@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <span>
@@ -47,6 +48,10 @@ struct DerivedStandIn {
     bool regularFaceOnly = false;
     // The symbol encoding's codes too, for Word's Symbol font.
     bool symbolCodes = false;
+    // The family of a second stand-in made alike but without descent, for list labels in the
+    // font (none where null): Word counts a label's ascent in its line's height, not its descent,
+    // and a label larger than its text makes the office's first line of each item the deeper.
+    const char* labels = nullptr;
 };
 
 std::span<const DerivedStandIn> derivedStandIns();
@@ -65,6 +70,13 @@ InstalledFace installedFace(const char* family);
 // and by style name (the upright regular one alone where asked); none where fontconfig has no
 // such family.
 QList<InstalledFace> installedFaces(const char* family, bool regularOnly = false);
+
+// The family that list labels set in a font Word documents name take in the office, where the
+// font is not installed and its stand-in has a variant for labels whose source is; empty
+// otherwise (the label keeps its font).
+QString labelFamily(const QString& original);
+// The originals whose labels take another family where so installed.
+QStringList labelOriginals();
 
 // Whether fontconfig has a font of exactly this family (no substitutes).
 bool fontFamilyInstalled(const char* family);

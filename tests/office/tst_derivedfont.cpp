@@ -44,6 +44,8 @@ private slots:
     void tablesAreWellFormed();
     void derivedAgainIsTheSame();
     void descentAsGiven();
+    void labelsWithoutDescent_data();
+    void labelsWithoutDescent();
     void noFontGivesNothing_data();
     void noFontGivesNothing();
     void hangulAsWideAsGulim_data();
@@ -209,6 +211,52 @@ void DerivedFontTest::descentAsGiven() {
     // No line is all descent.
     deep.descent = 1.727;
     QVERIFY(fonts::derivedFont(m_collection, m_source.face, deep).isEmpty());
+}
+
+void DerivedFontTest::labelsWithoutDescent_data() {
+    QTest::addColumn<double>("lineHeight");
+    QTest::addColumn<double>("descent");
+    // The ascent the font for labels keeps, in em; 0: the source's.
+    QTest::addColumn<double>("ascent");
+    QTest::newRow("line and descent given") << 1.727 << 0.269 << 1.727 - 0.269;
+    QTest::newRow("line given") << 1.727 << 0.0 << -1.0;
+    QTest::newRow("the source's line") << 0.0 << 0.0 << 0.0;
+}
+
+// A font for list labels: the ascent as the stand-in has it, no depth below the baseline in any
+// table a renderer reads.
+void DerivedFontTest::labelsWithoutDescent() {
+    QFETCH(double, lineHeight);
+    QFETCH(double, descent);
+    QFETCH(double, ascent);
+    fonts::FontDerivation label = m_gothic;
+    label.lineHeight = lineHeight;
+    label.descent = descent;
+    label.withoutDescent = true;
+    const QByteArray font = fonts::derivedFont(m_collection, m_source.face, label);
+    QVERIFY(!font.isEmpty());
+    const auto tables = directory(font, 0);
+    const int unitsPerEm = u16(table(font, tables, "head"), 18);
+    const QByteArray hhea = table(font, tables, "hhea");
+    const QByteArray os2 = table(font, tables, "OS/2");
+    int expected = qRound(ascent * unitsPerEm);
+    const auto sourceTables = directory(m_collection, u32(m_collection, 12 + 4 * m_source.face));
+    const QByteArray sourceHhea = table(m_collection, sourceTables, "hhea");
+    if (ascent == 0) {
+        expected = qint16(u16(sourceHhea, 4));
+    } else if (ascent < 0) {
+        // The line split as the source splits its own.
+        const int up = qint16(u16(sourceHhea, 4));
+        const int down = -qint16(u16(sourceHhea, 6));
+        expected = qRound(up * lineHeight * unitsPerEm / (up + down));
+    }
+    QCOMPARE(int(qint16(u16(hhea, 4))), expected);
+    QCOMPARE(int(qint16(u16(os2, 68))), expected);
+    QCOMPARE(int(u16(os2, 74)), expected);
+    QCOMPARE(int(qint16(u16(hhea, 6))), 0);
+    QCOMPARE(int(qint16(u16(os2, 70))), 0);
+    QCOMPARE(int(u16(os2, 76)), 0);
+    QCOMPARE(int(qint16(u16(hhea, 8))), 0);
 }
 
 void DerivedFontTest::noFontGivesNothing_data() {
