@@ -86,20 +86,27 @@ const char registryEnd[] = "</oor:items>\n";
 struct Derivable {
     const DerivedStandIn* standIn;
     InstalledFace source;
+    // The variant for list labels (DerivedStandIn::labels) rather than the stand-in itself.
+    bool label = false;
+    const char* family() const { return label ? standIn->labels : standIn->family; }
 };
 
 QList<Derivable> derivableStandIns() {
     QList<Derivable> derivable;
     for (const DerivedStandIn& standIn : fonts::derivedStandIns()) {
+        QList<InstalledFace> faces;
         if (standIn.everyFace) {
-            for (const InstalledFace& face :
-                 fonts::installedFaces(standIn.source, standIn.regularFaceOnly))
-                derivable.append({&standIn, face});
-            continue;
+            faces = fonts::installedFaces(standIn.source, standIn.regularFaceOnly);
+        } else {
+            const InstalledFace source = fonts::installedFace(standIn.source);
+            if (!source.file.isEmpty())
+                faces.append({source.file, source.face, QStringLiteral("Regular")});
         }
-        InstalledFace source = fonts::installedFace(standIn.source);
-        if (!source.file.isEmpty())
-            derivable.append({&standIn, {source.file, source.face, QStringLiteral("Regular")}});
+        for (const InstalledFace& face : faces) {
+            derivable.append({&standIn, face});
+            if (standIn.labels)
+                derivable.append({&standIn, face, true});
+        }
     }
     return derivable;
 }
@@ -107,10 +114,10 @@ QList<Derivable> derivableStandIns() {
 // A changed source or derivation makes another font, and so another profile template. The
 // version counts changes to how fonts are derived.
 QByteArray sourcesKey(const QList<Derivable>& derivable) {
-    QByteArray key = "derived 5\n";
+    QByteArray key = "derived 6\n";
     for (const Derivable& d : derivable) {
         const QFileInfo info(d.source.file);
-        key += QByteArray(d.standIn->family) + ' ' + d.source.style.toUtf8() + ' ' +
+        key += QByteArray(d.family()) + ' ' + d.source.style.toUtf8() + ' ' +
                QByteArray::number(d.standIn->lineHeight) + ' ' +
                QByteArray::number(d.standIn->descent) + ' ' +
                QByteArray::number(d.standIn->hangulAdvance) + ' ' +
@@ -131,7 +138,7 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
     const uchar* data = source.map(0, source.size());
     if (!data)
         return false;
-    const QString family = QString::fromUtf8(d.standIn->family);
+    const QString family = QString::fromUtf8(d.family());
     const QByteArray font = fonts::derivedFont(QByteArrayView(data, source.size()), d.source.face,
                                                {.family = family,
                                                 .style = d.source.style,
@@ -140,7 +147,8 @@ bool writeDerived(const Derivable& d, const QString& fonts) {
                                                 .hangulAdvance = d.standIn->hangulAdvance,
                                                 .spaceAdvance = d.standIn->spaceAdvance,
                                                 .standardLigatures = d.standIn->standardLigatures,
-                                                .symbolCodes = d.standIn->symbolCodes});
+                                                .symbolCodes = d.standIn->symbolCodes,
+                                                .withoutDescent = d.label});
     // Outlines in CFF make an OpenType font of it.
     const bool cff = font.startsWith("OTTO");
     QFile target(fonts + QLatin1Char('/') + QString(family).remove(QLatin1Char(' ')) +
