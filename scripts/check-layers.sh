@@ -13,7 +13,7 @@ declare -A allowed=(
     [fonts]="fonts"
     [office/process]="office/process fonts automation util"
     [office/calls]="office/calls office/process automation util"
-    [office/corrections]="office/corrections office/process automation util"
+    [office/corrections]="office/corrections office/process fonts automation util"
     [office/writer]="office/writer office/corrections office/calls office/process automation util"
 )
 # Single headers a layer may include from beside it: the server answers to the contract that the

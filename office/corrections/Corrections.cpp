@@ -9,6 +9,7 @@
 #include "office/corrections/FieldFormats.h"
 #include "office/corrections/HiddenListItems.h"
 #include "office/corrections/HyphenationRules.h"
+#include "office/corrections/ListLabels.h"
 #include "office/corrections/ListSpacing.h"
 #include "office/corrections/MathObjects.h"
 #include "office/corrections/PageTopSpacing.h"
@@ -76,6 +77,12 @@ const Correction list[] = {
      }},
     {"the formulas the .docx import sets in the office's own math fonts and size", true,
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
+    {"list labels larger than their text, whose descent Word leaves out of the line", true,
+     [](const JustLoaded& d) {
+         // Read beside the load: whether the lists name a font that has a variant for labels.
+         if (d.dropped.labelFonts)
+             setLabelsWithoutDescent(d.component);
+     }},
     {"the space before list items the .docx import takes for automatic space", true,
      [](const JustLoaded& d) { restoreListItemSpacing(d.component); }},
     {"the space before a heading that its style begins on a new page", true,

@@ -1,5 +1,6 @@
 #include "office/corrections/DroppedSettings.h"
 
+#include "fonts/FontTable.h"
 #include "office/corrections/PackagePart.h"
 #include "office/corrections/Unmodified.h"
 
@@ -13,13 +14,46 @@ namespace office {
 
 template <class T> using Ref = css::uno::Reference<T>;
 
+namespace {
+
+// Whether the lists' definitions name a font whose labels take a variant: one question, asked
+// only where some font has one.
+bool namesLabelFonts(Bridge& c, const Ref<css::packages::zip::XZipFileAccess2>& package,
+                     PartQuery& query) {
+    static const QStringList originals = fonts::labelOriginals();
+    if (originals.isEmpty())
+        return false;
+    QStringList names;
+    for (const QString& original : originals)
+        names << QStringLiteral("@w:ascii='%1' or @w:hAnsi='%1'").arg(original);
+    const Ref<css::xml::dom::XNode> numbering(
+        packagePart(c, package, OUString("word/numbering.xml")), css::uno::UNO_QUERY_THROW);
+    return query.exists(numbering,
+                        toOU(QStringLiteral("/w:numbering/w:abstractNum/w:lvl/w:rPr/w:rFonts[") +
+                             names.join(QStringLiteral(" or ")) + QLatin1Char(']')));
+}
+
+} // namespace
+
 DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
     try {
-        const auto part = packagePart(c, url, OUString("word/settings.xml"));
-        // Without settings, a document is laid out as Word 2007 does.
-        if (!part.is())
-            return {.hyphenationAtPageEnd = true, .read = true};
+        const auto package = css::packages::zip::ZipFileAccess::createWithURL(c.context(), url);
         PartQuery query(c);
+        bool labelFonts = false;
+        try {
+            labelFonts = namesLabelFonts(c, package, query);
+        } catch (const css::uno::Exception&) {
+            // Lists the parser cannot read: their labels stay as the import set them.
+        }
+        css::uno::Reference<css::xml::dom::XDocument> part;
+        try {
+            part = packagePart(c, package, OUString("word/settings.xml"));
+        } catch (const css::container::NoSuchElementException&) {
+        }
+        // A package without settings (Word writes them always, other programs not) is read,
+        // and laid out as Word 2007 does.
+        if (!part.is())
+            return {.hyphenationAtPageEnd = true, .labelFonts = labelFonts, .read = true};
         const Ref<css::xml::dom::XNode> settings(part, css::uno::UNO_QUERY_THROW);
         // One question for all: the spacing control's value, then whether Word hyphenates
         // automatically and lays the document out as before 2013 (as it does one that names no
@@ -38,11 +72,8 @@ DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
                                        answer[0] == u"compressPunctuationAndJapaneseKana",
                 .autoHyphenation = yes(1),
                 .hyphenationAtPageEnd = yes(2),
+                .labelFonts = labelFonts,
                 .read = true};
-    } catch (const css::container::NoSuchElementException&) {
-        // A package without settings (Word writes them always, other programs not) is read:
-        // asking again after the load would find none either.
-        return {.hyphenationAtPageEnd = true, .read = true};
     } catch (const css::uno::Exception&) {
         // No package, or a settings part the parser does not read: the import had the last
         // word.
