@@ -3,6 +3,7 @@
 
 #include "OfficeTestSupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace officetest;
@@ -82,8 +83,10 @@ void OfficeLabelsTest::firstLineAsDeepAsTheNext() {
     QCOMPARE(ours.size(), 8);
     for (const double excess : ours)
         QVERIFY2(qAbs(excess) < 0.05, qPrintable(QString::number(excess)));
-    // Still Georgia's stand-in, in its face for labels.
-    QVERIFY2(pdfFonts(pdf).join(u' ').contains(QStringLiteral("KolventGeorgiaLabel-Bold")),
+    // Still Georgia's stand-in, bold, in its face for labels (LibreOffice 7.4 names it without
+    // the hyphen).
+    QVERIFY2(pdfFonts(pdf).join(u' ').contains(
+                 QRegularExpression(QStringLiteral("KolventGeorgiaLabel-?Bold"))),
              qPrintable(pdfFonts(pdf).join(u' ')));
     // The control: the office on its own sets each first line deeper by the label's descent.
     PlainOffice plain;
