@@ -79,7 +79,7 @@ const Correction list[] = {
      [](const JustLoaded& d) { setFormulasAsWord(d.component); }},
     {"list labels larger than their text, whose descent Word leaves out of the line", true,
      [](const JustLoaded& d) {
-         // Read beside the load: whether the lists name a font that has a variant for labels.
+         // Read beside the load: whether the document names a font with a variant for labels.
          if (d.dropped.labelFonts)
              setLabelsWithoutDescent(d.component);
      }},

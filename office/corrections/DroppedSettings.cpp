@@ -16,8 +16,9 @@ template <class T> using Ref = css::uno::Reference<T>;
 
 namespace {
 
-// Whether the lists' definitions name a font whose labels take a variant: one question, asked
-// only where some font has one.
+// Whether the document's font table names a font whose list labels take a variant: one question
+// to a part of a few kilobytes (the lists' own part, ten to a hundred times larger, took the
+// office 4 ms to read for the same answer), asked only where some font has a variant.
 bool namesLabelFonts(Bridge& c, const Ref<css::packages::zip::XZipFileAccess2>& package,
                      PartQuery& query) {
     static const QStringList originals = fonts::labelOriginals();
@@ -25,12 +26,11 @@ bool namesLabelFonts(Bridge& c, const Ref<css::packages::zip::XZipFileAccess2>& 
         return false;
     QStringList names;
     for (const QString& original : originals)
-        names << QStringLiteral("@w:ascii='%1' or @w:hAnsi='%1'").arg(original);
-    const Ref<css::xml::dom::XNode> numbering(
-        packagePart(c, package, OUString("word/numbering.xml")), css::uno::UNO_QUERY_THROW);
-    return query.exists(numbering,
-                        toOU(QStringLiteral("/w:numbering/w:abstractNum/w:lvl/w:rPr/w:rFonts[") +
-                             names.join(QStringLiteral(" or ")) + QLatin1Char(']')));
+        names << QStringLiteral("@w:name='%1'").arg(original);
+    const Ref<css::xml::dom::XNode> fontTable(
+        packagePart(c, package, OUString("word/fontTable.xml")), css::uno::UNO_QUERY_THROW);
+    return query.exists(fontTable, toOU(QStringLiteral("/w:fonts/w:font[") +
+                                        names.join(QStringLiteral(" or ")) + QLatin1Char(']')));
 }
 
 } // namespace
@@ -43,7 +43,8 @@ DroppedSettings droppedSettings(Bridge& c, const OUString& url) {
         try {
             labelFonts = namesLabelFonts(c, package, query);
         } catch (const css::uno::Exception&) {
-            // Lists the parser cannot read: their labels stay as the import set them.
+            // No font table, or one the parser cannot read: the labels stay as the import set
+            // them.
         }
         css::uno::Reference<css::xml::dom::XDocument> part;
         try {

@@ -7,7 +7,7 @@ namespace office {
 // What the office's import of .docx leaves out of a Word document's settings, or keeps in a form
 // that a correction after loading cannot ask for cheaply: whether Word compresses full-width
 // punctuation, whether it hyphenates the document's text automatically, and whether it
-// hyphenates the last line of a page; and, from its lists' definitions, whether a correction has
+// hyphenates the last line of a page; and, from its font table, whether a correction has list
 // labels to look at.
 struct DroppedSettings {
     bool compressPunctuation = false;
@@ -16,8 +16,8 @@ struct DroppedSettings {
     // carry that line over to the next page unless the document allows it, which the import
     // heeds.
     bool hyphenationAtPageEnd = false;
-    // Whether a list's labels are set in a font whose stand-in has a variant for labels
-    // (fonts::labelFamily), which the office then takes for them.
+    // Whether the document names a font whose stand-in has a variant for list labels
+    // (fonts::labelFamily): only then may its lists' labels take one.
     bool labelFonts = false;
     // Whether the file was read: false where it is no Word package, or the office failed it.
     bool read = false;

@@ -88,6 +88,8 @@ QByteArray fontTable(const WordXml& d) {
     QByteArray fonts = R"(<w:font w:name=")" + escaped(d.font) + R"("/>)";
     if (!d.eastAsiaFont.isEmpty() && d.eastAsiaFont != d.font)
         fonts += R"(<w:font w:name=")" + escaped(d.eastAsiaFont) + R"("/>)";
+    for (const QString& font : d.moreFonts)
+        fonts += R"(<w:font w:name=")" + escaped(font) + R"("/>)";
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:fonts )" +
            ns + ">" + fonts + "</w:fonts>";

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Word documents (.docx) written part by part, for what a test needs exactly: a font by name, a
 // language, the document's request for hyphenation, a title.
@@ -40,6 +41,9 @@ struct WordXml {
     // The lists' definitions (<w:abstractNum> and <w:num> elements); no numbering part when
     // empty.
     QByteArray numbering;
+    // Fonts the document names besides the above (its lists', say): its font table lists them,
+    // as Word lists every font a document uses.
+    QStringList moreFonts;
     // The paragraphs of every page's header; none when empty.
     QByteArray header;
     // How the last section begins (Word's w:type: "nextPage", "oddPage", "evenPage").

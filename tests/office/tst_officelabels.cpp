@@ -66,6 +66,7 @@ void OfficeLabelsTest::firstLineAsDeepAsTheNext() {
     QFETCH(QString, text);
     WordXml document;
     document.halfPoints = 24;
+    document.moreFonts = {QStringLiteral("Georgia")};
     document.numbering =
         R"(<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val=")" +
         format.toUtf8() + R"("/><w:lvlText w:val=")" + text.toUtf8() +
