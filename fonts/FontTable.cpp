@@ -103,13 +103,19 @@ bool fontFamilyInstalled(const char* family) {
     return found;
 }
 
+const DerivedStandIn* labelledStandIn(const char* standIn) {
+    for (const DerivedStandIn& derived : derivedStandIns()) {
+        if (derived.labels && qstrcmp(derived.family, standIn) == 0)
+            return &derived;
+    }
+    return nullptr;
+}
+
 QStringList labelOriginals() {
     QStringList originals;
     for (const FontStandIn& font : fontStandIns()) {
-        for (const DerivedStandIn& derived : derivedStandIns()) {
-            if (derived.labels && qstrcmp(derived.family, font.standIn) == 0)
-                originals.append(QString::fromUtf8(font.original));
-        }
+        if (labelledStandIn(font.standIn))
+            originals.append(QString::fromUtf8(font.original));
     }
     return originals;
 }
@@ -118,14 +124,12 @@ QString labelFamily(const QString& original) {
     for (const FontStandIn& font : fontStandIns()) {
         if (original.compare(QString::fromUtf8(font.original), Qt::CaseInsensitive) != 0)
             continue;
-        for (const DerivedStandIn& derived : derivedStandIns()) {
-            // As the replacement table has it: an installed original is set as itself, and
-            // the variant is there where its source is.
-            if (derived.labels && qstrcmp(derived.family, font.standIn) == 0 &&
-                !fontFamilyInstalled(font.original) &&
-                !installedFaces(derived.source, derived.regularFaceOnly).isEmpty())
-                return QString::fromUtf8(derived.labels);
-        }
+        // As the replacement table has it: an installed original is set as itself, and the
+        // variant is there where its source is.
+        const DerivedStandIn* derived = labelledStandIn(font.standIn);
+        if (derived && !fontFamilyInstalled(font.original) &&
+            !installedFaces(derived->source, derived->regularFaceOnly).isEmpty())
+            return QString::fromUtf8(derived->labels);
     }
     return {};
 }

@@ -71,6 +71,8 @@ InstalledFace installedFace(const char* family);
 // such family.
 QList<InstalledFace> installedFaces(const char* family, bool regularOnly = false);
 
+// The derived stand-in of that family where it has a variant for list labels; null otherwise.
+const DerivedStandIn* labelledStandIn(const char* standIn);
 // The family that list labels set in a font Word documents name take in the office, where the
 // font is not installed and its stand-in has a variant for labels whose source is; empty
 // otherwise (the label keeps its font).

@@ -185,10 +185,8 @@ QStringList fellBack(const QHash<QByteArray, int>& reference, const QStringList&
             if (entry.otherwise)
                 standIns.append(namesOf(entry.otherwise));
             // Its variant for list labels.
-            for (const auto& derived : fonts::derivedStandIns()) {
-                if (derived.labels && qstrcmp(derived.family, entry.standIn) == 0)
-                    standIns.append(squeezed(derived.labels));
-            }
+            if (const auto* derived = fonts::labelledStandIn(entry.standIn))
+                standIns.append(squeezed(derived->labels));
         }
         // A PDF may name a font by less than its family ("UMingTW" for "AR PL UMing TW").
         const bool shown =

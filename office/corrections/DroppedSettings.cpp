@@ -21,16 +21,19 @@ namespace {
 // office 4 ms to read for the same answer), asked only where some font has a variant.
 bool namesLabelFonts(Bridge& c, const Ref<css::packages::zip::XZipFileAccess2>& package,
                      PartQuery& query) {
-    static const QStringList originals = fonts::labelOriginals();
-    if (originals.isEmpty())
+    static const OUString fontNamed = [] {
+        QStringList names;
+        for (const QString& original : fonts::labelOriginals())
+            names << QStringLiteral("@w:name='%1'").arg(original);
+        return names.isEmpty() ? OUString()
+                               : toOU(QStringLiteral("/w:fonts/w:font[") +
+                                      names.join(QStringLiteral(" or ")) + QLatin1Char(']'));
+    }();
+    if (fontNamed.isEmpty())
         return false;
-    QStringList names;
-    for (const QString& original : originals)
-        names << QStringLiteral("@w:name='%1'").arg(original);
     const Ref<css::xml::dom::XNode> fontTable(
         packagePart(c, package, OUString("word/fontTable.xml")), css::uno::UNO_QUERY_THROW);
-    return query.exists(fontTable, toOU(QStringLiteral("/w:fonts/w:font[") +
-                                        names.join(QStringLiteral(" or ")) + QLatin1Char(']')));
+    return query.exists(fontTable, fontNamed);
 }
 
 } // namespace
